@@ -25,7 +25,7 @@
 #include "shell/ActivityTrackerLock.h"
 #include "shell/AppDelegateIOS.h"
 #include "shell/AwaitingServices.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 #include "shell/DoorViewController.h"
 #include "shell/ExtensionHandOver.h"
 #include "shell/HandedOverFiles.h"

@@ -11,6 +11,7 @@
 #include "store/CATEGORY+File_Representation.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
+#include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
 #include "store/ITEM.h"
 
@@ -86,7 +87,7 @@ void CategoryInteractionController::registerNotification() {
     // The token lives and dies with this controller, so the block never
     // outlives it; list cells showing counts refresh on each item change.
     itemChangeToken_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kChangeOnItem, nullptr, [this](const platform::NSNotification&) {
+        FileChanges::kChangeOnItem, nullptr, [this](const platform::NSNotification&) {
             triggerChangeValueForKey("itemCountDescription");
             triggerChangeValueForKey("itemCount");
             triggerChangeValueForKey("isCategoryEmpty");

@@ -33,8 +33,9 @@ class ItemInterationController;
 // Notification names posted by category controllers.
 inline constexpr const char* kRootControllerRefreshData = "RootControllerRefreshData";
 inline constexpr const char* kChangedCurrentCategory = "changedCurrentCategory";
-inline constexpr const char* kChangeOnItem = "changeOnItem";
 inline constexpr const char* kCategoryUpdated = "categoryUpdated";
+// The lists reload from the store (posted by every layer that changes it).
+inline constexpr const char* kRefreshDBNotification = "REFRESH_DB";
 
 // The business object of one category: a CATEGORY record of a user store (or
 // of the smart-views store), or a pseudo view known only by its kind (every

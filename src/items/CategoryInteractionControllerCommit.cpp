@@ -13,6 +13,7 @@
 #include "store/AuthenticationManagement.h"
 #include "store/CATEGORY+File_Representation.h"
 #include "store/CATEGORY.h"
+#include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
@@ -200,7 +201,7 @@ void CategoryInteractionController::sendNotificationForCountCategoryToBeRefresh(
     platform::Value::Array list;
     if (auto identifier = catID()) list.emplace_back(*identifier);
     info["catList"] = platform::Value(list);
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangeOnItem, nullptr,
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(FileChanges::kChangeOnItem, nullptr,
                                                                          platform::Value(info));
 }
 

@@ -28,7 +28,6 @@ namespace kestrin {
 
 namespace {
 constexpr const char* kWebLoginCategoryID = "webLoginCategoryID";
-constexpr const char* kRefreshDB = "REFRESH_DB";
 
 // A random hundredth from 0.01 to 1.00, so that newcomers do not tie.
 double randomHundredth() {
@@ -219,7 +218,7 @@ void CategoryInteractionController::changeContextToWithCompletion(const std::sha
     CurrentCategoryManager::setCurrentCategoryICInSectionIC(
         moved, SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(
                    SectionCategoryInteractionController::kLocalSectionKey));
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDB);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification);
     if (completion) completion(true, moved);
 }
 

@@ -53,7 +53,6 @@ public:
     static constexpr const char* kComponentToolTip = "toolTip";
     static constexpr const char* kComponentImage = "image";
 
-    static constexpr const char* kDisplayInLargeStringNotification = "displayInLargeString";
     static constexpr const char* kConfigDBIssueMessage = "config DB has an issue";
 
     // ---- Creation (each finds the item's store from its context) ----

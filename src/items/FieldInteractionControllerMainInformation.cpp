@@ -40,7 +40,7 @@ void FieldInteractionController::showPassword() {
     platform::assertMainQueue();
     platform::Value info = platform::Value::Dictionary{};
     if (auto text = value()) info.set("text", *text);
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kDisplayInLargeStringNotification, this, info);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(ItemInterationController::kDisplayInLargeStringNotification, this, info);
 }
 
 void FieldInteractionController::openURLFieldName(const std::optional<std::string>& fieldName,

@@ -18,6 +18,7 @@
 #include "platform/log/DDLog.h"
 #include "store/AuthenticationManagement.h"
 #include "store/BatchFileWriter.h"
+#include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject+Keys.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
@@ -248,7 +249,7 @@ void ItemBatchCommit::announce(Announcement& announcement, bool notify) {
             info.set("itemList", std::move(announcement.itemList));
             info.set("itemChangeType", ItemInterationController::kItemChangeUpdate);
             platform::NSNotificationCenter::defaultCenter().postNotificationName(
-                ItemInterationController::kChangeOnItemNotification, nullptr, info);
+                FileChanges::kChangeOnItem, nullptr, info);
             for (const auto& item : announcement.announced) item->triggerKVosNotifications();
         }
         if (announcement.favorites)

@@ -76,9 +76,6 @@ class ItemInterationController : public PropertyObservable,
                                  public std::enable_shared_from_this<ItemInterationController> {
 public:
     // Notifications (default center).
-    static constexpr const char* kStatusItemChangedNotification = "StatusItemChanged";
-    static constexpr const char* kTriggerKVOOnItemNotification = "triggerKVOOnItem";
-    static constexpr const char* kChangeOnItemNotification = "changeOnItem";
     static constexpr const char* kCategoryFavoriteNeedToRefreshNotification = "categoryFavoriteNeedToRefresh";
     static constexpr const char* kItemMustBeVisibleNotification = "itemMustBeVisible";
     static constexpr const char* kDisplayInLargeStringNotification = "displayInLargeString";

@@ -6,6 +6,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
 #include "store/AuthenticationManagement.h"
+#include "store/ContextObject+FileChanges.h"
 
 namespace kestrin {
 
@@ -24,7 +25,7 @@ void ItemInterationController::sendChangeOnItem(const std::string& categoryID, c
     info.set("catList", platform::Value::Array{platform::Value(categoryID)});
     info.set("itemList", platform::Value::Array{platform::Value(itemID)});
     info.set("itemChangeType", kItemChangeUpdate);
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangeOnItemNotification, nullptr, info);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(FileChanges::kChangeOnItem, nullptr, info);
 }
 
 void ItemInterationController::sendItemChangedNotification() {
@@ -53,7 +54,7 @@ void ItemInterationController::sendChangeStatusNotificationFromContext(const std
     info.set("itemID", itemID().value_or(""));
     info.set("context", contextWord.value_or(""));
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        kStatusItemChangedNotification, ItemStatusManager::notificationObjectForStatus(status()), info);
+        ItemStatusManager::kStatusItemChangedNotification, ItemStatusManager::notificationObjectForStatus(status()), info);
     triggerKVosNotifications();
 }
 
@@ -84,11 +85,11 @@ void ItemInterationController::registerNotification() {
     platform::assertMainQueue();
     auto& center = platform::NSNotificationCenter::defaultCenter();
     std::weak_ptr<ItemInterationController> weakSelf = weak_from_this();
-    observations_.push_back(center.addObserverForName(kStatusItemChangedNotification, nullptr,
+    observations_.push_back(center.addObserverForName(ItemStatusManager::kStatusItemChangedNotification, nullptr,
                                                       [weakSelf](const platform::NSNotification& n) {
                                                           if (auto self = weakSelf.lock()) self->itemStatusChanged(n);
                                                       }));
-    observations_.push_back(center.addObserverForName(kTriggerKVOOnItemNotification, nullptr,
+    observations_.push_back(center.addObserverForName(FileChanges::kTriggerKVOOnItem, nullptr,
                                                       [weakSelf](const platform::NSNotification& n) {
                                                           if (auto self = weakSelf.lock()) self->triggerKVOOnItem(n);
                                                       }));

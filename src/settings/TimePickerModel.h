@@ -25,9 +25,8 @@ public:
     static constexpr const char* kSharingAvailableKey = kestrin::kSharingAvailableKey;
     static constexpr const char* kTouchIDPeriodTimeKey = kestrin::kTouchIDPeriodTimeKey;
     static constexpr const char* kLastBackupTimeStampKey = kestrin::kLastBackupTimeStampKey;
-    // Posted (no object) after a time setting changed, so that the idle timer
-    // restarts with the new auto-lock value.
-    static constexpr const char* kResetIdleTimerNotification = "resetIdleTimer";
+    // A time setting that changed posts "resetIdleTimer" (no object), so that
+    // the idle timer restarts with the new auto-lock value.
 
     // Seconds: 0 "Immediately" first unless `withNever`; then 30, 120, 360,
     // 600, 960 ("5 Minutes" is 360 s and "15 Minutes" 960 s: stored settings

@@ -398,7 +398,7 @@ void SharingItems::importInCategory(const std::shared_ptr<CategoryInteractionCon
             return ErrorManagement::displayCriticalErrorMessage(std::string(kInsertFailedMessage));
         }
         recordImportAndSelfDestruct();
-        postNotification(kRefreshDB, this);
+        postNotification(kRefreshDBNotification, this);
         if (category) {
             CurrentCategoryManager::setCurrentCategoryICInSectionIC(
                 category, SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(

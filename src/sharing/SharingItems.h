@@ -37,7 +37,6 @@ public:
     static constexpr const char* kSharingItemsSuccessfullyImported = "sharingItemsSuccessfullyImported";
     static constexpr const char* kWrongPasswordSharingItems = "wrongPasswordSharingItems";
     static constexpr const char* kErrorWhileImportingSharingItems = "errorWhileImportingSharingItems";
-    static constexpr const char* kRefreshDB = "REFRESH_DB";
     static constexpr const char* kCategoryChanged = "CATEGORY_CHANGED";
     // Any sharing error alert; its object is the alert.
     static constexpr const char* kPopupMenuToDismiss = "popupMenuToDismiss";

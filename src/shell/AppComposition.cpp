@@ -142,7 +142,7 @@ void registerJoinScreen() {
 void registerSyncScreens() {
     SettingiCloud_FileExplorer::registerScenes([] { return platform::UbiquityContainer::sharedAgent(); });
     // The troubleshooting of a cloud store opens the explorer at the container's root.
-    platform::UIStoryboard::registerSegue(SettingiCloud_TroubleShooting::kStoryboardName,
+    platform::UIStoryboard::registerSegue(SettingiCloud_FileExplorer::kStoryboardName,
                                           SettingiCloud_TroubleShooting::kExploreFileSegue,
                                           SettingiCloud_TroubleShooting::kStoryboardIdentifier,
                                           platform::UIStoryboardSegueKind::Show,

@@ -17,12 +17,13 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
+#include "settings/PasteBaordManager.h"
 #include "shell/ActivityTrackerLock.h"
 #include "shell/AppComposition.h"
 #include "shell/AppStartup.h"
 #include "shell/AutoLockTimers.h"
 #include "shell/AwaitingServices.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 #include "shell/DoorViewController.h"
 #include "shell/ExtensionHandOver.h"
 #include "shell/FirstLaunchState.h"
@@ -34,6 +35,7 @@
 #include "shell/StartUpServices.h"
 #include "shell/mainWindow.h"
 #include "sync/cloudkit/AAPLCloudManager.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/common/AdvancedTableViewController.h"
 #include "ui/common/UIViewController+util.h"
 
@@ -155,7 +157,7 @@ void AppDelegateIOS::initNotifications() {
     observe(platform::UITextFieldTextDidChangeNotification, &AppDelegateIOS::resetIdleTimer);
     observe(platform::UITextViewTextDidChangeNotification, &AppDelegateIOS::resetIdleTimer);
     observe(kResetIdleTimerNotification, &AppDelegateIOS::resetIdleTimer);
-    observe(kPasteBoardClearedNotification, &AppDelegateIOS::didPasteBoardCleared);
+    observe(PasteBaordManager::kPasteBoardClearedNotification, &AppDelegateIOS::didPasteBoardCleared);
     observe(kDisableTouchScreenNotification, &AppDelegateIOS::disableTouchScreen);
     observe(kEnableTouchScreenNotification, &AppDelegateIOS::enableTouchScreen);
     observe(kRegisterForRemoteNotificationsNotification, &AppDelegateIOS::registerRemoteNotifications);
@@ -164,7 +166,7 @@ void AppDelegateIOS::initNotifications() {
 void AppDelegateIOS::initMainWindow() {
     window_->makeKeyAndVisible();
     AppComposition::registerScreens(services_);
-    auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboardName);
+    auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboard);
     if (!storyboard) return;
     mainViewController_ = SystemVersionManager::isIpad()
                               ? storyboard->instantiateViewControllerWithIdentifier(kIpadDoorIdentifier)

@@ -32,7 +32,6 @@ class mainWindow;
 class AppDelegateIOS : public platform::UIApplicationDelegate,
                        public std::enable_shared_from_this<AppDelegateIOS> {
 public:
-    static constexpr const char* kMainStoryboardName = "KestrinMainStoryboard";
     static constexpr const char* kIpadDoorIdentifier = "DoorViewControlleriPad";
     // The device names that arm the one-time greeting hold this word.
     static constexpr const char* kGreetingWord = "tarsell";

@@ -4,7 +4,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "settings/TimePickerModel.h"
 #include "shell/ActivityTrackerLock.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 #include "shell/PasteboardClearing.h"
 
 namespace kestrin {

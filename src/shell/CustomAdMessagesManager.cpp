@@ -79,7 +79,7 @@ bool CustomAdMessagesManager::promptWithingsWelcomeAdOnViewController(
     if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(Kestrin3WithingsWelcomeViewController::kAnsweredKey)) {
         return false;
     }
-    return present(controller, Kestrin3WelcomeViewController::kStoryboardName,
+    return present(controller, Kestrin3WithingsWelcomeViewController::kStoryboardName,
                    Kestrin3WithingsWelcomeViewController::kSceneIdentifier,
                    platform::UIModalTransitionStyle::CoverVertical, true);
 }
@@ -89,7 +89,7 @@ bool CustomAdMessagesManager::promptKestrin3WelcomeAdOnViewController(
     if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(Kestrin3WelcomeViewController::kWelcomeScreenKestrin3Key)) {
         return false;
     }
-    return present(controller, Kestrin3WelcomeViewController::kStoryboardName, nullptr,
+    return present(controller, Kestrin3WithingsWelcomeViewController::kStoryboardName, nullptr,
                    platform::UIModalTransitionStyle::CoverVertical, true);
 }
 

@@ -1,6 +1,8 @@
 #include "shell/DoorViewController.h"
 
 #include "auth/UnlockService.h"
+#include "items/CategoryInteractionController.h"
+#include "items/ItemStatusManager.h"
 #include "ui/auth/LoginController.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
@@ -40,7 +42,7 @@
 #include "shell/AwaitingServices.h"
 #include "shell/CustomAdMessagesManager.h"
 #include "shell/DoorApplicationBackground.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 #include "shell/ExtensionHandOver.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/FirstLaunchHandedBackup.h"
@@ -64,6 +66,7 @@
 #include "ui/common/UIResponder+FirstResponder.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/sharing/SharingSendSteps.h"
 #include "ui/viewer/CustomQuickLookController.h"
 
 namespace kestrin {
@@ -146,18 +149,18 @@ void DoorViewController::viewDidLoad() {
     observe(kEnableTouchScreenNotification, &DoorViewController::enableTouchScreen);
     observe(kLockDoorDidOpenNotification, &DoorViewController::lockDoorDidOpen);
     observe(kImportSharedItemsNotification, &DoorViewController::importSharedItems);
-    observe(kNeedThumbnailFullRegenerationNotification, &DoorViewController::needThumbnailFullRegeneration);
-    observe(kChangedCurrentCategoryNotification, &DoorViewController::updateApplicationBackground);
+    observe(ItemStatusManager::kNeedThumbnailFullRegenerationNotification, &DoorViewController::needThumbnailFullRegeneration);
+    observe(kChangedCurrentCategory, &DoorViewController::updateApplicationBackground);
     observe(kSelectSettingsTabNotification, &DoorViewController::selectSettingsTab);
     observe(kInfoFirstLaunchDidFinishNotification, &DoorViewController::userDidFinishFirstInstallation);
     observe(platform::UIApplicationWillEnterForegroundNotification, &DoorViewController::applicationWillEnterForeground);
     std::weak_ptr<DoorViewController> weak = self();
     observers_.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kStartItemSharingNotification, nullptr, [weak](const platform::NSNotification&) {
+        SharingSendSteps::kStartItemSharing, nullptr, [weak](const platform::NSNotification&) {
             if (auto door = weak.lock()) door->isSharingItems_ = true;
         }));
     observers_.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kEndItemSharingNotification, nullptr, [weak](const platform::NSNotification&) {
+        SharingSendSteps::kEndItemSharing, nullptr, [weak](const platform::NSNotification&) {
             if (auto door = weak.lock()) door->isSharingItems_ = false;
         }));
 

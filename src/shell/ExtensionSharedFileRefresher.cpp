@@ -1,5 +1,6 @@
 #include "shell/ExtensionSharedFileRefresher.h"
 
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"

@@ -18,7 +18,6 @@ namespace kestrin {
 // posting thread, which is the main thread for both.
 class ExtensionSharedFileRefresher {
 public:
-    static constexpr const char* kIsNotFirstLaunchKey = "isNotFirstLaunch";
 
     ExtensionSharedFileRefresher();
     ExtensionSharedFileRefresher(const ExtensionSharedFileRefresher&) = delete;

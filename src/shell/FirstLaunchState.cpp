@@ -2,7 +2,7 @@
 
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 #include "store/VaultInstallation.h"
 
 namespace kestrin {

@@ -8,13 +8,14 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/WorkflowAppearance.h"
+#include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "ui/common/UIView+UTIL.h"
 
 namespace kestrin {
 
 void Kestrin3WelcomeViewController::registerStoryboard() {
     platform::UIStoryboard::registerScene(
-        kStoryboardName, kSceneIdentifier,
+        Kestrin3WithingsWelcomeViewController::kStoryboardName, kSceneIdentifier,
         [](platform::UIStoryboard&) { return std::make_shared<Kestrin3WelcomeViewController>(); }, true);
 }
 

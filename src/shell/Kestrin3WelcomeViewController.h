@@ -17,7 +17,6 @@ namespace kestrin {
 // is not shown again. Main thread.
 class Kestrin3WelcomeViewController : public platform::UIViewController {
 public:
-    static constexpr const char* kStoryboardName = "Kestrin3WelcomeStoryboard";
     static constexpr const char* kSceneIdentifier = "Kestrin3Welcome";
     static constexpr const char* kWelcomeScreenKestrin3Key = "welcomeScreenKestrin3";
 

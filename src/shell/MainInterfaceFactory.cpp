@@ -11,6 +11,9 @@
 #include "shell/RemoteMessagingManager.h"
 #include "ui/browse/CategoryListViewController.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/SearchViewController.h"
+#include "ui/browse/StoryboardNames.h"
+#include "ui/settings/SettingsStoryboards.h"
 
 namespace kestrin {
 
@@ -35,7 +38,7 @@ std::shared_ptr<platform::UIViewController> MainInterfaceFactory::scene(const st
 
 std::shared_ptr<platform::UINavigationController> MainInterfaceFactory::smartViewTabForType(
     int type, platform::UITabBarSystemItem item) {
-    auto items = scene(AppDelegateIOS::kMainStoryboardName, kMultipleItemIdentifier, kFavoritesTitle);
+    auto items = scene(kMainStoryboard, MultipleItemViewController::kStoryboardIdentifier, kFavoritesTitle);
     if (auto container = std::dynamic_pointer_cast<MultipleItemViewController>(items)) container->setSmartViewType(type);
     auto navigation = std::make_shared<platform::UINavigationController>(items);
     navigation->setTabBarItem(std::make_shared<platform::UITabBarItem>(item, 0));
@@ -43,7 +46,7 @@ std::shared_ptr<platform::UINavigationController> MainInterfaceFactory::smartVie
 }
 
 std::shared_ptr<platform::UIViewController> MainInterfaceFactory::searchViewController() {
-    auto search = scene(AppDelegateIOS::kMainStoryboardName, kSearchIdentifier, kSearchTitle);
+    auto search = scene(kMainStoryboard, SearchViewController::kStoryboardIdentifier, kSearchTitle);
     auto navigation = std::make_shared<platform::UINavigationController>(search);
     navigation->setTabBarItem(std::make_shared<platform::UITabBarItem>(platform::UITabBarSystemItem::Search, 0));
     return navigation;
@@ -51,8 +54,8 @@ std::shared_ptr<platform::UIViewController> MainInterfaceFactory::searchViewCont
 
 std::shared_ptr<platform::UIViewController> MainInterfaceFactory::category2Controller(
     const std::shared_ptr<platform::SideMenuControllerDelegate>& menuDelegate) {
-    auto items = scene(AppDelegateIOS::kMainStoryboardName, kMultipleItemIdentifier, kAllItemsTitle);
-    auto categories = scene(AppDelegateIOS::kMainStoryboardName, kCategoryListIdentifier, kCategoriesTitle);
+    auto items = scene(kMainStoryboard, MultipleItemViewController::kStoryboardIdentifier, kAllItemsTitle);
+    auto categories = scene(kMainStoryboard, CategoryListViewController::kStoryboardIdentifier, kCategoriesTitle);
     // The list shows its choices in the items in front of it.
     if (auto list = std::dynamic_pointer_cast<CategoryListViewController>(categories)) {
         list->setDetailViewController(std::dynamic_pointer_cast<MultipleItemViewController>(items));
@@ -69,7 +72,7 @@ std::shared_ptr<platform::UIViewController> MainInterfaceFactory::category2Contr
 }
 
 std::shared_ptr<platform::UIViewController> MainInterfaceFactory::settingController() {
-    auto settings = scene(kSettingsStoryboard, "", kSettingsTitle);
+    auto settings = scene(SettingsStoryboards::kSettingsStoryboard, "", kSettingsTitle);
     // A settings screen alone gets a bar for its title.
     if (std::dynamic_pointer_cast<PlaceholderViewController>(settings)) {
         settings = std::make_shared<platform::UINavigationController>(settings);
@@ -87,8 +90,8 @@ std::vector<std::shared_ptr<platform::UIViewController>> MainInterfaceFactory::t
 }
 
 std::vector<std::shared_ptr<platform::UIViewController>> MainInterfaceFactory::splitViewControllers() {
-    auto categories = scene(AppDelegateIOS::kMainStoryboardName, kCategoryListIdentifier, kCategoriesTitle);
-    auto items = scene(AppDelegateIOS::kMainStoryboardName, kMultipleItemIdentifier, kAllItemsTitle);
+    auto categories = scene(kMainStoryboard, CategoryListViewController::kStoryboardIdentifier, kCategoriesTitle);
+    auto items = scene(kMainStoryboard, MultipleItemViewController::kStoryboardIdentifier, kAllItemsTitle);
     return {std::make_shared<NavigationControllerInSplitView>(categories),
             std::make_shared<NavigationControllerInSplitView>(items)};
 }

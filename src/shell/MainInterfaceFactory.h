@@ -19,10 +19,6 @@ namespace kestrin {
 // an empty screen with its title. Main thread.
 class MainInterfaceFactory {
 public:
-    static constexpr const char* kMultipleItemIdentifier = "MultipleItemViewController";
-    static constexpr const char* kSearchIdentifier = "SearchViewController";
-    static constexpr const char* kCategoryListIdentifier = "CategoryListViewController";
-    static constexpr const char* kSettingsStoryboard = "SettingsStoryboard";
     static constexpr const char* kAllItemsTitle = "All items";
     static constexpr long kAllItemsTabIndex = 2;
     static constexpr long kSettingsTabIndex = 3;

@@ -8,12 +8,13 @@
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/MainTabBarController.h"
 #include "shell/NoAdsWelcomeViewController.h"
+#include "ui/browse/StoryboardNames.h"
 
 namespace kestrin {
 
 void MainStoryboard::registerStoryboard(const ShellDependencies& services) {
     using platform::UIStoryboard;
-    const std::string name = AppDelegateIOS::kMainStoryboardName;
+    const std::string name = kMainStoryboard;
     auto door = [services](UIStoryboard&) { return std::make_shared<DoorViewController>(services); };
     UIStoryboard::registerScene(name, kDoorIdentifier, door, true);
     UIStoryboard::registerScene(name, AppDelegateIOS::kIpadDoorIdentifier, door);

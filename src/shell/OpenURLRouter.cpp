@@ -11,7 +11,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "shell/AwaitingServices.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 #include "shell/HandedOverFiles.h"
 #include "store/AuthenticationManagement.h"
 

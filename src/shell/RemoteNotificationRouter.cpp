@@ -2,7 +2,8 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
+#include "sync/cloudkit/SyncEngine.h"
 #include "ui/common/UIWindow+Utils.h"
 
 namespace kestrin {
@@ -16,7 +17,7 @@ RemoteNotificationRouter::Route RemoteNotificationRouter::didReceiveRemoteNotifi
         Utils::showAlert(title, message);
         return Route::Alert;
     }
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kCloudkitPushNotification, nullptr, payload);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SyncEngine::kPushNotification, nullptr, payload);
     return Route::CloudKit;
 }
 

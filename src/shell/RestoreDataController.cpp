@@ -1,5 +1,6 @@
 #include "shell/RestoreDataController.h"
 
+#include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/backup/BackupUploadType.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -92,9 +93,9 @@ void RestoreDataController::tableViewDidSelectRowAtIndexPath(platform::UITableVi
 }
 
 void RestoreDataController::importABackup(BackupSource source) {
-    auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboard);
+    auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
     auto chooser = board ? std::dynamic_pointer_cast<BackupUploadType>(
-                               board->instantiateViewControllerWithIdentifier(kImportBackupScene))
+                               board->instantiateViewControllerWithIdentifier(BackupTransferStoryboard::kImportBackupScene))
                          : nullptr;
     if (!chooser) {
         DDLogError("The restore screens are not part of this build");

@@ -26,8 +26,6 @@ public:
     static constexpr const char* kConnectToRemoteSegue = "connectToRemote";
     static constexpr const char* kBackupIsImportedSegue = "backupIsImported";
     static constexpr const char* kFirstImportDidFinishNotification = "FIRST_IMPORT_DID_FINISH";
-    static constexpr const char* kBackupStoryboard = "BackupStoryBoard";
-    static constexpr const char* kImportBackupScene = "ImportBackup";
     static constexpr double kDismissDelay = 0.3;
     static constexpr long kExplanationRow = 0;
 

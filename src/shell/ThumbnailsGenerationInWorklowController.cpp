@@ -1,5 +1,6 @@
 #include "shell/ThumbnailsGenerationInWorklowController.h"
 
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"

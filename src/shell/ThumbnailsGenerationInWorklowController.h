@@ -26,7 +26,6 @@ class ContextInstallerManager;
 // the main queue only. Main thread.
 class ThumbnailsGenerationInWorklowController : public platform::UITableViewController {
 public:
-    static constexpr const char* kInfoFirstLaunchDidFinishNotification = "InfoFirstLaunchDidFinish";
 
     ThumbnailsGenerationInWorklowController();
     ~ThumbnailsGenerationInWorklowController() override;

@@ -3,7 +3,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIEvent.h"
 #include "shell/AppDelegateIOS.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 
 namespace kestrin {
 

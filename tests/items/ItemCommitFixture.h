@@ -11,6 +11,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
+#include "store/ContextObject+FileChanges.h"
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
@@ -52,7 +53,7 @@ protected:
         incoming = std::filesystem::temp_directory_path() / ("kestrin-incoming-" + CryptoHelper::getUUID());
         std::filesystem::create_directories(incoming);
         observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            ItemInterationController::kChangeOnItemNotification, nullptr,
+            FileChanges::kChangeOnItem, nullptr,
             [this](const platform::NSNotification& n) { changes.push_back(n.userInfo); });
         ErrorManagement::clearRecordedReports();
     }

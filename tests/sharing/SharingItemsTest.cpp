@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/BackendError.h"
+#include "items/CategoryInteractionController.h"
 #include "platform/backend/BackendQuery.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/dispatch/Settling.h"
@@ -29,7 +30,7 @@ namespace {
 const char* kNames[] = {SharingItems::kItemsSuccessfullyShared,        SharingItems::kErrorWhileSharingItems,
                         SharingItems::kDismissSharing,                 SharingItems::kSharingItemsSuccessfullyImported,
                         SharingItems::kWrongPasswordSharingItems,      SharingItems::kErrorWhileImportingSharingItems,
-                        SharingItems::kRefreshDB,                      SharingItems::kCategoryChanged,
+                        kRefreshDBNotification,                      SharingItems::kCategoryChanged,
                         SharingItems::kPopupMenuToDismiss};
 
 // A sender and a recipient device (two services) over one running backend.
@@ -247,7 +248,7 @@ TEST_F(SharingItemsTest, EachRecipientImportsAndThePackageGoesAfterTheLastMove) 
     EXPECT_TRUE(fetch(id)->objectForKey("alreadySent").is_null());
     recipient_->importInCategory(nullptr);
     ASSERT_TRUE(waitFor(SharingItems::kCategoryChanged));
-    EXPECT_TRUE(wasPosted(SharingItems::kRefreshDB));
+    EXPECT_TRUE(wasPosted(kRefreshDBNotification));
     EXPECT_FALSE(recipient_->hasPendingShare());
     EXPECT_FALSE(recipient_->itemSharedPIN());
 

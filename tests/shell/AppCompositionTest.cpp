@@ -32,6 +32,7 @@
 #include "tests/shell/DoorAppFixture.h"
 #include "tests/shell/FakeShellServices.h"
 #include "platform/uikit/UINavigationController.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/sharing/SharingSelectedItems.h"
 #include "ui/sharing/SharingStoryboard.h"
 #include "ui/sharing/SharingTableController.h"
@@ -78,9 +79,9 @@ TEST_F(AppCompositionTest, EveryRegisteredScreenIsMadeAndEverySegueLeadsToARegis
     // The screens the door and its tabs open by name are among them, and the
     // scenes kept for later callers.
     for (const auto& [storyboard, scene] : std::vector<std::pair<std::string, std::string>>{
-             {AppDelegateIOS::kMainStoryboardName, "DoorViewController"},
-             {AppDelegateIOS::kMainStoryboardName, "MainTabBarController"},
-             {AppDelegateIOS::kMainStoryboardName, "EditCategoryTableViewController"},
+             {kMainStoryboard, "DoorViewController"},
+             {kMainStoryboard, "MainTabBarController"},
+             {kMainStoryboard, "EditCategoryTableViewController"},
              {"ItemStoryboard", "IconChooser"},
              {"NewItemCreation", "EssentialPreviewViewController"},
              {"BackupStoryBoard", "BackupAction"},

@@ -14,9 +14,10 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIDevice.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 #include "store/AuthenticationManagement.h"
 #include "sync/cloudkit/AAPLCloudManager.h"
+#include "sync/cloudkit/SyncEngine.h"
 #include "tests/shell/DoorAppFixture.h"
 #include "tests/support/SettleUntil.h"
 
@@ -75,7 +76,7 @@ TEST_F(DoorAppTest, TheMessagesAndPushesStartOnceTheFirstScreenIsUpAndOnlyOnce) 
     ASSERT_EQ(waiting(), 1u);
     int pushes = 0;
     auto pushed = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kCloudkitPushNotification, nullptr, [&pushes](const platform::NSNotification&) { ++pushes; });
+        SyncEngine::kPushNotification, nullptr, [&pushes](const platform::NSNotification&) { ++pushes; });
     // A process that ends right after its launch queues its end during the
     // launch, as the app does when it runs without a terminal.
     bool ended = false;

@@ -1,10 +1,12 @@
 #include "platform/uikit/UIApplication.h"
+#include "settings/PasteBaordManager.h"
 #include "settings/TimePickerModel.h"
 #include "shell/AutoLockTimers.h"
 #include "shell/LaunchScreenCover.h"
 #include "store/AuthenticationManagement.h"
 #include "tests/shell/DoorAppFixture.h"
 #include "ui/common/AdvancedTableViewController.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin::test {
 namespace {
@@ -37,10 +39,10 @@ TEST_F(AutoLockTest, TheIdleTimerNeverLocksWhileItemsAreShared) {
     launch();
     unlock();
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    center.postNotificationName(kStartItemSharingNotification);
+    center.postNotificationName(SharingSendSteps::kStartItemSharing);
     settle(300);
     EXPECT_FALSE(door->isLocked()) << "a send or an import keeps the vault open past the idle time";
-    center.postNotificationName(kEndItemSharingNotification);
+    center.postNotificationName(SharingSendSteps::kEndItemSharing);
     touch();
     settle(61);
     EXPECT_TRUE(door->isLocked()) << "after the sharing the idle time counts again";
@@ -150,7 +152,7 @@ TEST_F(AutoLockTest, ThePasteboardTaskEndsWhenTheCopiedSecretIsCleared) {
     unlock();
     run("background");
     EXPECT_NE(app->timers()->pasteboardBackgroundId(), platform::UIBackgroundTaskInvalid);
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kPasteBoardClearedNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(PasteBaordManager::kPasteBoardClearedNotification);
     EXPECT_EQ(app->timers()->pasteboardBackgroundId(), platform::UIBackgroundTaskInvalid);
 }
 

@@ -16,7 +16,7 @@
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIApplication.h"
 #include "shell/AppDelegateIOS.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 #include "shell/DoorViewController.h"
 #include "shell/RecordingServiceClient.h"
 #include "shell/UIApplicationKestrin.h"

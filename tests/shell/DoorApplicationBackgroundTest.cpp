@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "items/CurrentCategoryManager.h"
+#include "items/CategoryInteractionController.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIDevice.h"
@@ -25,7 +26,7 @@ protected:
     void openCategoryWithBackground(const std::string& name) {
         platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(name),
                                                                     CurrentCategoryManager::kBackgroundImageLastOpen);
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangedCurrentCategoryNotification);
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangedCurrentCategory);
     }
     // The app on a tablet, unlocked: its background behind the interface.
     std::shared_ptr<DoorApplicationBackground> openTablet() {

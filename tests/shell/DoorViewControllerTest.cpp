@@ -11,6 +11,7 @@
 #include "store/EncFileManagement.h"
 #include "tests/shell/DoorAppFixture.h"
 #include "ui/auth/LoginController.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin::test {
 namespace {
@@ -129,7 +130,7 @@ TEST_F(DoorAppTest, SharingItemsKeepsTheDoorOpenUnlessForced) {
     launch();
     unlock();
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    center.postNotificationName(kStartItemSharingNotification);
+    center.postNotificationName(SharingSendSteps::kStartItemSharing);
     center.postNotificationName(kTryToLockDoorNotification);
     settle(1);
     EXPECT_FALSE(door->isLocked());

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "crypto/KeyFile.h"
+#include "common/DoorNotifications.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/ExtensionItems.h"
 #include "platform/foundation/NSFileManager.h"
@@ -248,7 +249,7 @@ TEST_F(ExtensionSharedGroupManagerTest, TheFileFollowsLocksAndProtectionChangesO
     // Before the first installation ends nothing is written.
     center.postNotificationName(ExtensionSharedGroupManager::kCategoryProtectionChangedNotification);
     EXPECT_FALSE(std::filesystem::exists(path));
-    platform::NSUserDefaults::standardUserDefaults()->setBool(true, ExtensionSharedFileRefresher::kIsNotFirstLaunchKey);
+    platform::NSUserDefaults::standardUserDefaults()->setBool(true, kIsNotFirstLaunchKey);
     center.postNotificationName(ExtensionSharedGroupManager::kCategoryProtectionChangedNotification);
     EXPECT_TRUE(std::filesystem::exists(path));
     std::filesystem::remove(path);

@@ -12,7 +12,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/log/DDFileLogger.h"
 #include "shell/AppDelegateIOS.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 #include "shell/DoorViewController.h"
 #include "shell/RecordingServiceClient.h"
 #include "shell/UIApplicationKestrin.h"

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "crypto/CoreSingletons.h"
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIAlertAction.h"
@@ -210,7 +211,7 @@ TEST_F(InstallScreensTest, TheThumbnailsStepNeedsALoginThenEnablesEnter) {
     screen->setModel(installer);
     int finished = 0;
     auto token = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        ThumbnailsGenerationInWorklowController::kInfoFirstLaunchDidFinishNotification, nullptr,
+        kInfoFirstLaunchDidFinishNotification, nullptr,
         [&finished](const platform::NSNotification&) { ++finished; });
     show(screen);
     EXPECT_FALSE(shownAlert());

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIAlertController.h"
 #include "shell/RemoteNotificationRouter.h"
+#include "sync/cloudkit/SyncEngine.h"
 #include "tests/shell/DoorAppFixture.h"
 #include "ui/common/UIWindow+Utils.h"
 
@@ -13,7 +14,7 @@ TEST_F(DoorAppTest, PushPayloadsAreShownOrHandedToTheSync) {
     launch();
     int cloudKitRuns = 0;
     auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kCloudkitPushNotification, nullptr, [&](const platform::NSNotification& n) {
+        SyncEngine::kPushNotification, nullptr, [&](const platform::NSNotification& n) {
             ++cloudKitRuns;
             EXPECT_TRUE(n.userInfo.dictionary());
         });

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "items/CategoryInteractionController.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -141,7 +142,7 @@ void CloudKitContextObject::forceContextSyncWithProgress(const ProgressHandler& 
     auto self = std::static_pointer_cast<CloudKitContextObject>(shared_from_this());
     syncEngine_->troubleShootingForSynchronizationWithProgress(handler, [self, completion](bool ok) {
         self->setIsContextFirstSync(false);
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshNotification);
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification);
         if (completion) completion(ok);
     });
 }

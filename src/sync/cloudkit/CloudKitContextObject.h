@@ -24,7 +24,6 @@ class RemoteContextKind;
 class CloudKitContextObject : public ContextObject {
 public:
     static constexpr const char* kSyncTokenFileName = "syncToken";
-    static constexpr const char* kRefreshNotification = "REFRESH_DB";
     using EngineServices = std::function<SyncEngine::Services()>;
     using MessageCompletion = std::function<void(bool, const std::string&)>;
 

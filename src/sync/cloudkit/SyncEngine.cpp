@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "items/CategoryInteractionController.h"
 #include "platform/cloudkit/CKError.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSManagedObjectModel.h"
@@ -266,7 +267,7 @@ void SyncEngine::didReceiveRemoteNotificationInfo(const platform::NSNotification
     syncAllTableUpdate(nullptr, [weakSelf](bool success) {
         auto self = weakSelf.lock();
         if (self && success && self->lastNbChanges_ >= 1)
-            platform::NSNotificationCenter::defaultCenter().postNotificationName(SyncFullPass::kRefreshNotification);
+            platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/NSArray+Utils.h"
+#include "items/CategoryInteractionController.h"
 #include "platform/cloudkit/CKRecord.h"
 #include "platform/cloudkit/CKUnreadableRecord.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -237,7 +238,7 @@ void SyncFullPass::advanceProgress(Run& run) {
 
 void SyncFullPass::postRefresh(const Run& run) const {
     if (services_.store.isContextFirstSync() || run.count < 1) return;
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification);
 }
 
 void SyncFullPass::fetchEnded(const std::shared_ptr<Run>& run, std::optional<Error> error) {
@@ -298,7 +299,7 @@ void SyncFullPass::removeCleanObjectsNotSeen(const Run& run) {
     if (!removed) return;
     services_.store.commitCache("removeCleanObjectsNotSeen");
     if (!services_.store.isContextFirstSync())
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshNotification);
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification);
 }
 
 void SyncFullPass::registerUnknownObjectsWithCompletion(std::function<void(bool)> completion) {

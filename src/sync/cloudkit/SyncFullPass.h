@@ -44,8 +44,6 @@ class SyncRecordUploader;
 // left as it was. One pass at a time is the caller's rule. Main thread.
 class SyncFullPass : public std::enable_shared_from_this<SyncFullPass> {
 public:
-    static constexpr const char* kRefreshNotification = "REFRESH_DB";
-
     using ProgressHandler = std::function<void(double)>;
     struct Services {
         SyncEngineStore store;

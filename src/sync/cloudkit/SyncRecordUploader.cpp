@@ -1,5 +1,6 @@
 #include "sync/cloudkit/SyncRecordUploader.h"
 
+#include "items/CategoryInteractionController.h"
 #include "platform/cloudkit/CKError.h"
 #include "platform/cloudkit/CKRecord.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -338,7 +339,7 @@ void SyncRecordUploader::deleteLocalObjectOf(const SyncRecordStatus& status) con
     if (!object || object->isDeleted()) return;
     DDLogInfo("The record of {} is deleted: the object goes too", status.ck_localID().value_or("<none>"));
     object->deleteObject();
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification);
 }
 
 // ---- The loop over owed rows ----

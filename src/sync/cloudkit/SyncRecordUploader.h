@@ -27,7 +27,6 @@ class SyncRecordStatus;
 class SyncRecordUploader : public std::enable_shared_from_this<SyncRecordUploader> {
 public:
     using Completion = std::function<void(bool, std::optional<platform::Error>)>;
-    static constexpr const char* kRefreshNotification = "REFRESH_DB";
 
     struct Services {
         SyncEngineStore store;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "items/CategoryInteractionController.h"
 #include "platform/dropbox/DropboxAccount.h"
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/foundation/MutexLock.h"
@@ -225,7 +226,7 @@ void CoordinationManager::storeChangedAt(const std::filesystem::path& url) {
         FileChanges::analyseChangeAtURL(store, url);
         if (!batching)
             platform::NSNotificationCenter::defaultCenter().postNotificationName(
-                RemoteCoordinationConsumer::kRefreshDBNotification);
+                kRefreshDBNotification);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "items/CategoryInteractionController.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dropbox/DropboxAccount.h"
@@ -225,7 +226,7 @@ void DropBoxContextObject::startFullSynchronizationWithHandler(const ProgressHan
                 self->downloadObserver_.reset();
             }
             platform::NSNotificationCenter::defaultCenter().postNotificationName(
-                RemoteCoordinationConsumer::kRefreshDBNotification);
+                kRefreshDBNotification);
             if (handler) handler(1);
             if (completion) completion(true, std::nullopt);
         });

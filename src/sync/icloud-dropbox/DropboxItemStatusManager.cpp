@@ -1,6 +1,7 @@
 #include "sync/icloud-dropbox/DropboxItemStatusManager.h"
 
 #include "items/ItemInterationController.h"
+#include "items/ItemStatusManager.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "store/ContextObject+FileChanges.h"
@@ -18,7 +19,7 @@ void postStatusChanged(const std::filesystem::path& file) {
     const auto itemID = folder.substr(2);
     platform::DispatchQueue::main()->async([itemID] {
         platform::NSNotificationCenter::defaultCenter().postNotificationName(
-            DropboxItemStatusManager::kStatusItemChangedNotification, nullptr,
+            ItemStatusManager::kStatusItemChangedNotification, nullptr,
             platform::Value(platform::Value::Dictionary{{"itemID", platform::Value(itemID)}}));
     });
 }

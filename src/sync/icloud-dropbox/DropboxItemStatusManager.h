@@ -15,7 +15,6 @@ class ItemInterationController;
 // iCloudItemStatusOK. The transfers mark and clear their files here.
 class DropboxItemStatusManager {
 public:
-    static constexpr const char* kStatusItemChangedNotification = "StatusItemChanged";
 
     // The item's status (100 when no account is linked).
     static uint32_t dropboxStatusForItem(ItemInterationController& item, const DbxPathService& pathService,

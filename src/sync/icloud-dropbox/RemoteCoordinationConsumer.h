@@ -21,7 +21,6 @@ class CoordinationManager;
 // folder must lie below the store's directory. Runs on the hub's queue.
 class RemoteCoordinationConsumer : public CoordinationConsumer {
 public:
-    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
     static constexpr const char* kErrorDomain = "Dropbox";
 
     // success, the file in the store's directory, the error

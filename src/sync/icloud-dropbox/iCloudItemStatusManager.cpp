@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "items/ItemStatusManager.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Value.h"
@@ -155,7 +156,7 @@ void iCloudItemStatusManager::solveConflictInKeepingCurrentVersionForURL(const i
 void iCloudItemStatusManager::sendUpdateForItem(const std::string& itemID) const {
     platform::Value info;
     info.set(kItemIDKey, platform::Value(itemID));
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kStatusItemChangedNotification, nullptr,
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(ItemStatusManager::kStatusItemChangedNotification, nullptr,
                                                                          info);
 }
 

@@ -23,7 +23,6 @@ namespace kestrin {
 // aside). Main thread.
 class iCloudItemStatusManager {
 public:
-    static constexpr const char* kStatusItemChangedNotification = "StatusItemChanged";
     static constexpr const char* kItemIDKey = "itemID";
 
     // Per item: its files by file type, each as the query reported it.

@@ -1,5 +1,6 @@
 #include "ui/auth/DecoySettingRootController.h"
 
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertAction.h"
@@ -46,7 +47,7 @@ void DecoySettingRootController::viewDidLoad() {
     changeCell_ = ChangeDecoyPasswordCell::cell();
     tableView()->setEstimatedRowHeight(44.0);
     doorObserver_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        LoginPromptViewController::kLockDoorWillCloseNotification, nullptr, [weak](const platform::NSNotification&) {
+        kLockDoorWillCloseNotification, nullptr, [weak](const platform::NSNotification&) {
             if (auto self = weak.lock()) self->lockDoorWillClose();
         });
 }

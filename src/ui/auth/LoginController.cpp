@@ -23,6 +23,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIView.h"
+#include "settings/SettingsKeys.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassCategory.h"
 #include "store/PasswordClassMain.h"

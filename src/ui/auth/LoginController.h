@@ -55,9 +55,6 @@ public:
     static constexpr const char* kLockedSceneIdentifier = "LoginLocked";
     static constexpr const char* kAutoDestructionSceneIdentifier = "AutoDestruction";
     static constexpr const char* kSettingsSelectAboutNotification = "settingsSelectAbout";
-    static constexpr const char* kWrongPasswordActivatedKey = "WrongPasswordActivated";
-    static constexpr const char* kSecurityAutodestructKey = "SecurityAutodestruct";
-    static constexpr const char* kSoundIsActiveKey = "soundIsActive";
     // The code recorded for a fingerprint that did not match.
     static constexpr const char* kTouchIDCode = "Touch ID";
     static constexpr int kWrongCodeLimit = 3;

@@ -6,6 +6,7 @@
 #include "platform/media/AudioServices.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UITouch.h"
+#include "settings/SettingsKeys.h"
 #include "ui/auth/LoginController.h"
 #include "ui/auth/LoginPatternCollectionViewCell.h"
 #include "ui/auth/LoginPatternLineView.h"
@@ -92,7 +93,7 @@ void LoginPatternCollectionView::sendPassword() {
 }
 
 void LoginPatternCollectionView::playTick() {
-    if (platform::NSUserDefaults::standardUserDefaults()->objectForKey(LoginController::kSoundIsActiveKey).boolOr(false))
+    if (platform::NSUserDefaults::standardUserDefaults()->objectForKey(kSoundIsActiveKey).boolOr(false))
         platform::AudioServicesPlaySystemSound(kPatternClickSound);
 }
 

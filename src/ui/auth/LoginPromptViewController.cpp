@@ -1,5 +1,6 @@
 #include "ui/auth/LoginPromptViewController.h"
 
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIDevice.h"

@@ -37,8 +37,6 @@ class LoginPromptViewController : public platform::UIViewController,
                                   public SecretQuestionsViewControllerDelegate {
 public:
     static constexpr const char* kStoryboardIdentifier = "LoginPrompt";
-    // Posted by the door just before it closes over the app.
-    static constexpr const char* kLockDoorWillCloseNotification = "LockDoorWillClose";
     // The embedded screen is drawn smaller on a 480-point-high screen.
     static constexpr double kSmallScreenScale = 115.0 / 142.0;
     // The height the embedded login screen is given.

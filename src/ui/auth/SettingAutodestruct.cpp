@@ -6,6 +6,7 @@
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
+#include "settings/SettingsKeys.h"
 #include "ui/auth/AuthColors.h"
 #include "ui/auth/LoginController.h"
 #include "ui/common/UIView+UTIL.h"
@@ -20,7 +21,7 @@ void SettingAutodestruct::viewDidLoad() {
     label->setText(std::string("Autodestruct Settting"));
     root->addSubview(label);
     mySwitch_ = std::make_shared<platform::UISwitch>(platform::CGRectMake(width - 67, 84, 51, 31));
-    mySwitch_->setOn(platform::NSUserDefaults::standardUserDefaults()->boolForKey(LoginController::kSecurityAutodestructKey));
+    mySwitch_->setOn(platform::NSUserDefaults::standardUserDefaults()->boolForKey(kSecurityAutodestructKey));
     std::weak_ptr<SettingAutodestruct> weak = sharedAs<SettingAutodestruct>();
     mySwitch_->addTarget(nullptr, "switchChangedValue:", [weak](platform::UIControl&) {
         if (auto self = weak.lock()) self->switchChangedValue();
@@ -35,7 +36,7 @@ void SettingAutodestruct::viewDidLoad() {
 
 void SettingAutodestruct::switchChangedValue() {
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    defaults->setBool(mySwitch_->isOn(), LoginController::kSecurityAutodestructKey);
+    defaults->setBool(mySwitch_->isOn(), kSecurityAutodestructKey);
     defaults->synchronize();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/auth/SettingLoginController.h"
 
 #include "auth/TouchIDManager.h"
+#include "common/DoorNotifications.h"
 #include "crypto/SecureBytes.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
@@ -55,7 +56,7 @@ void SettingLoginController::viewDidLoad() {
     buildViews();
     auto weak = weakSelf();
     doorObserver_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        LoginPromptViewController::kLockDoorWillCloseNotification, nullptr, [weak](const platform::NSNotification&) {
+        kLockDoorWillCloseNotification, nullptr, [weak](const platform::NSNotification&) {
             if (auto self = weak.lock()) self->endPasswordModificationProcess();
         });
     // The prompt is presented once this screen is on screen.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "auth/WrongLoginItems.h"
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -19,6 +20,7 @@
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "settings/SettingsKeys.h"
 #include "ui/auth/AuthColors.h"
 #include "ui/auth/LoginController.h"
 #include "ui/auth/WrongPasswordItemDetailController.h"
@@ -31,7 +33,7 @@ WrongPasswordViewController::WrongPasswordViewController()
     : platform::UITableViewController(platform::UITableViewStyle::Grouped) {}
 
 bool WrongPasswordViewController::isMonitoring() {
-    return platform::NSUserDefaults::standardUserDefaults()->boolForKey(LoginController::kWrongPasswordActivatedKey);
+    return platform::NSUserDefaults::standardUserDefaults()->boolForKey(kWrongPasswordActivatedKey);
 }
 
 void WrongPasswordViewController::viewDidLoad() {
@@ -105,7 +107,7 @@ void WrongPasswordViewController::deleteTouched() {
 void WrongPasswordViewController::switchValueChanged() {
     const bool on = switch_->isOn();
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    defaults->setBool(on, LoginController::kWrongPasswordActivatedKey);
+    defaults->setBool(on, kWrongPasswordActivatedKey);
     defaults->synchronize();
     if (on) {
         askForCameraPermissionIfNeeded();

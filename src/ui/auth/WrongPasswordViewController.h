@@ -27,8 +27,6 @@ public:
     static constexpr const char* kHeaderSectionID = "HEADER";
     static constexpr const char* kReportSectionID = "REPORT";
     static constexpr const char* kCellIdentifier = "SimpleTableIdentifier";
-    // Posted by the door as it opens (the door lives above the unlock screens).
-    static constexpr const char* kLockDoorWillOpenNotification = "LockDoorWillOpen";
     static constexpr const char* kTitle = "Break-in Report";
     static constexpr const char* kSwitchText = "Monitor break-in attempts";
     static constexpr const char* kFooter =

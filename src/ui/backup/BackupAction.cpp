@@ -7,6 +7,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "ui/backup/BackupExportInitialTableViewController.h"
 #include "ui/backup/BackupExportStoryboard.h"
 #include "ui/backup/BackupTransferStoryboard.h"
 
@@ -21,7 +22,7 @@ struct Action {
 
 // Making a backup, then restoring one.
 constexpr Action kActions[BackupAction::kActionCount] = {
-    {"Export Backup", BackupExportStoryboard::kInitialScene},
+    {"Export Backup", BackupExportInitialTableViewController::kStoryboardIdentifier},
     {"Import Backup", BackupTransferStoryboard::kImportBackupScene},
 };
 

@@ -5,6 +5,7 @@
 #include "backup/ImportExportUtil.h"
 #include "backup/http/WifiServer.h"
 #include "ui/backup/BackupExportToiTunes.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/backup/BackupUploadType.h"
 #include "items/TextFormat.h"
 #include "media/iOSMacImage.h"
@@ -209,7 +210,7 @@ void BackupExport::mailComposeControllerDidFinishWithResultError(platform::MFMai
 void BackupExport::exportViaWifi() {
     // The download screen serves the file; a transfer that cannot start is
     // no backup handed over.
-    if (performSegueWithIdentifier(kExportViaWifiSegue, {})) TimePickerModel::backupDone();
+    if (performSegueWithIdentifier(BackupTransferStoryboard::kExportViaWifiSegue, {})) TimePickerModel::backupDone();
 }
 
 void BackupExport::prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender& sender) {

@@ -47,7 +47,6 @@ public:
         "To restore this backup, open the attachment in Kestrin, from your iPad or iPhone.";
     static constexpr const char* kMailErrorContext = "mailCompose";
     static constexpr const char* kExportToItunesSegue = "exportToItunes";
-    static constexpr const char* kExportViaWifiSegue = "exportViaWIFI";
     // Said once the document picker has put the file somewhere.
     static constexpr const char* kSavedToCloudDriveTitle = "Saved to iCloud Drive";
     static constexpr const char* kSavedToCloudDriveMessage =

@@ -19,6 +19,8 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/UIFont+kestrin.h"
 #include "store/NSURL+file_information.h"
+#include "ui/backup/BackupExportStoryboard.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 #include "ZMExtensions/UIViewController+Alerts.h"
 
@@ -50,7 +52,7 @@ BackupExportInitialTableViewController::BackupExportInitialTableViewController()
     : AdvancedTableViewController(platform::UITableViewStyle::Grouped) {}
 
 std::shared_ptr<BackupExportInitialTableViewController> BackupExportInitialTableViewController::controller() {
-    auto board = platform::UIStoryboard::storyboardWithName(kStoryboardName);
+    auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
     if (!board) return nullptr;
     return std::dynamic_pointer_cast<BackupExportInitialTableViewController>(
         board->instantiateViewControllerWithIdentifier(kStoryboardIdentifier));
@@ -202,9 +204,9 @@ void BackupExportInitialTableViewController::nextButtonPressed() {
         zm::showAlert(*this, std::nullopt, platform::NSLocalizedString(kAllExcludedMessage));
         return;
     }
-    auto board = platform::UIStoryboard::storyboardWithName(kStoryboardName);
+    auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
     auto keyScreen = board ? std::dynamic_pointer_cast<BackupCreateZip>(
-                                 board->instantiateViewControllerWithIdentifier(kKeyScene))
+                                 board->instantiateViewControllerWithIdentifier(BackupExportStoryboard::kKeyScene))
                            : nullptr;
     if (!keyScreen) return;
     keyScreen->setSelectedCatICsIDs(selectedCatICsIDs);

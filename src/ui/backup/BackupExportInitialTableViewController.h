@@ -24,9 +24,7 @@ namespace kestrin {
 class BackupExportInitialTableViewController : public AdvancedTableViewController,
                                                public CategoryPickerTableViewControllerDelegate {
 public:
-    static constexpr const char* kStoryboardName = "BackupStoryBoard";
     static constexpr const char* kStoryboardIdentifier = "BackupExportInitialTableViewController";
-    static constexpr const char* kKeyScene = "PDFEnterPassword";
     static constexpr const char* kSummaryFormat = "%i items (%@)\nwill be backed up";
     static constexpr const char* kExcludedFormat = "%i items";
     static constexpr const char* kNone = "None";

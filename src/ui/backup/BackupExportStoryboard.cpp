@@ -6,6 +6,7 @@
 #include "ui/backup/BackupExportToiTunes.h"
 #include "ui/backup/BackupSectionChooser.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 
 namespace kestrin {
 
@@ -21,15 +22,15 @@ platform::UIStoryboard::Factory make() {
 void BackupExportStoryboard::registerStoryboard() {
     using platform::UIStoryboard;
     using Kind = platform::UIStoryboardSegueKind;
-    UIStoryboard::registerScene(kName, kInitialScene, make<BackupExportInitialTableViewController>());
-    UIStoryboard::registerScene(kName, kSectionChooserScene, make<BackupSectionChooser>());
-    UIStoryboard::registerScene(kName, kKeyScene, make<BackupCreateZip>());
-    UIStoryboard::registerScene(kName, kDeliveryScene, make<BackupExport>());
-    UIStoryboard::registerScene(kName, kToiTunesScene, make<BackupExportToiTunes>());
-    UIStoryboard::registerSegue(kName, BackupCreateZip::kExportBackupSegue, kKeyScene, Kind::Show, kDeliveryScene);
-    UIStoryboard::registerSegue(kName, BackupSectionChooser::kCreateZipSegue, kSectionChooserScene, Kind::Show,
+    UIStoryboard::registerScene(BackupTransferStoryboard::kName, BackupExportInitialTableViewController::kStoryboardIdentifier, make<BackupExportInitialTableViewController>());
+    UIStoryboard::registerScene(BackupTransferStoryboard::kName, kSectionChooserScene, make<BackupSectionChooser>());
+    UIStoryboard::registerScene(BackupTransferStoryboard::kName, kKeyScene, make<BackupCreateZip>());
+    UIStoryboard::registerScene(BackupTransferStoryboard::kName, kDeliveryScene, make<BackupExport>());
+    UIStoryboard::registerScene(BackupTransferStoryboard::kName, kToiTunesScene, make<BackupExportToiTunes>());
+    UIStoryboard::registerSegue(BackupTransferStoryboard::kName, BackupCreateZip::kExportBackupSegue, kKeyScene, Kind::Show, kDeliveryScene);
+    UIStoryboard::registerSegue(BackupTransferStoryboard::kName, BackupSectionChooser::kCreateZipSegue, kSectionChooserScene, Kind::Show,
                                 kKeyScene);
-    UIStoryboard::registerSegue(kName, BackupExport::kExportToItunesSegue, kDeliveryScene, Kind::Show,
+    UIStoryboard::registerSegue(BackupTransferStoryboard::kName, BackupExport::kExportToItunesSegue, kDeliveryScene, Kind::Show,
                                 kToiTunesScene);
 }
 

@@ -9,8 +9,6 @@ namespace kestrin {
 // "exportToItunes". Main thread.
 class BackupExportStoryboard {
 public:
-    static constexpr const char* kName = "BackupStoryBoard";
-    static constexpr const char* kInitialScene = "BackupExportInitialTableViewController";
     static constexpr const char* kSectionChooserScene = "BackupSectionChooser";
     static constexpr const char* kKeyScene = "PDFEnterPassword";
     static constexpr const char* kDeliveryScene = "BackupExport";

@@ -4,6 +4,7 @@
 
 #include "backup/ImportExportUtil.h"
 #include "backup/RestoredBackupImport.h"
+#include "items/CategoryInteractionController.h"
 #include "items/TextFormat.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -22,6 +23,7 @@
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/common/UIWindow+Utils.h"
 
 namespace kestrin {
@@ -53,7 +55,7 @@ std::shared_ptr<ContextObject> vaultStore() {
 }  // namespace
 
 void BackupImport::registerScene() {
-    platform::UIStoryboard::registerScene(kStoryboardName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
+    platform::UIStoryboard::registerScene(BackupTransferStoryboard::kName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
         return std::make_shared<BackupImport>();
     });
 }
@@ -239,10 +241,10 @@ void BackupImport::importInReplaceMode() {
 
 void BackupImport::mergeSucceeded(bool refreshFirst) {
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    if (refreshFirst) center.postNotificationName(kRefreshNotification, this);
+    if (refreshFirst) center.postNotificationName(kRefreshDBNotification, this);
     if (auto restore = EncFileManagement::dirRestoreBackup())
         EncFileManagement::sharedInstance()->removeFileWithErrorManagementAtPath(*restore);
-    if (!refreshFirst) center.postNotificationName(kRefreshNotification, this);
+    if (!refreshFirst) center.postNotificationName(kRefreshDBNotification, this);
     close();
 }
 

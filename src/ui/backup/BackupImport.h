@@ -28,7 +28,6 @@ class ContextObject;
 // "BackupImport" of "BackupStoryBoard". Main thread.
 class BackupImport : public AdvancedTableViewController, public BackupRestoreDestination {
 public:
-    static constexpr const char* kStoryboardName = "BackupStoryBoard";
     static constexpr const char* kStoryboardIdentifier = "BackupImport";
     static constexpr const char* kTitle = "Restore";
     static constexpr const char* kLoadingText = "Loading...";
@@ -45,7 +44,6 @@ public:
     static constexpr const char* kRestoredMessage = "Your collection of items has been restored";
     static constexpr const char* kAccessErrorMessage = "error accessing backup file";
     static constexpr const char* kAppendFailedMessage = "appendMode Restore failed";
-    static constexpr const char* kRefreshNotification = "REFRESH_DB";
 
     // Registers the scene in "BackupStoryBoard".
     static void registerScene();

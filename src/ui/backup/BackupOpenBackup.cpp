@@ -16,6 +16,7 @@
 #include "platform/uikit/UITextField.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/UIWindow+Utils.h"
 
@@ -36,11 +37,11 @@ std::shared_ptr<ContextObject> keyStore() {
 }  // namespace
 
 void BackupOpenBackup::registerScene() {
-    platform::UIStoryboard::registerScene(kStoryboardName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
+    platform::UIStoryboard::registerScene(BackupTransferStoryboard::kName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
         return std::make_shared<BackupOpenBackup>();
     });
     BackupImport::registerScene();
-    platform::UIStoryboard::registerSegue(kStoryboardName, kRestoreSegue, kStoryboardIdentifier,
+    platform::UIStoryboard::registerSegue(BackupTransferStoryboard::kName, kRestoreSegue, kStoryboardIdentifier,
                                           platform::UIStoryboardSegueKind::Show, BackupImport::kStoryboardIdentifier);
 }
 

@@ -26,7 +26,6 @@ namespace kestrin {
 // "BackupOpenBackup" of "BackupStoryBoard". Main thread.
 class BackupOpenBackup : public AdvancedTableViewController, public platform::UITextFieldDelegate {
 public:
-    static constexpr const char* kStoryboardName = "BackupStoryBoard";
     static constexpr const char* kStoryboardIdentifier = "BackupOpenBackup";
     static constexpr const char* kRestoreSegue = "RestoreBackup";
     static constexpr const char* kFirstImportNotification = "FIRST_IMPORT_DID_FINISH";

@@ -3,6 +3,7 @@
 #include "backup/FileImportManager.h"
 #include "ui/backup/BackupAction.h"
 #include "ui/backup/BackupDownloadWifi.h"
+#include "ui/backup/BackupExportStoryboard.h"
 #include "ui/backup/BackupImport.h"
 #include "ui/backup/BackupOptionViewController.h"
 #include "ui/backup/BackupReminderViewController.h"
@@ -40,9 +41,9 @@ void BackupTransferStoryboard::registerStoryboard() {
     UIStoryboard::registerSegue(kName, BackupUploadType::kWifiSegue, kImportBackupScene, Kind::Show, kUploadWifiScene);
     UIStoryboard::registerSegue(kName, BackupUploadType::kITunesSegue, kImportBackupScene, Kind::Show,
                                 kUploadFromDocScene);
-    UIStoryboard::registerSegue(kName, kExportViaWifiSegue, kExportScene, Kind::Show, kDownloadWifiScene);
+    UIStoryboard::registerSegue(kName, kExportViaWifiSegue, BackupExportStoryboard::kDeliveryScene, Kind::Show, kDownloadWifiScene);
     for (const char* source : {kImportBackupScene, kUploadWifiScene, kUploadFromDocScene}) {
-        UIStoryboard::registerSegue(kName, BackupUploadType::kRestoreBackupSegue, source, Kind::Show, kRestoreModeScene);
+        UIStoryboard::registerSegue(kName, BackupUploadType::kRestoreBackupSegue, source, Kind::Show, BackupImport::kStoryboardIdentifier);
     }
 }
 

@@ -16,10 +16,8 @@ public:
     static constexpr const char* kUploadWifiScene = "BackupUploadWifi";
     static constexpr const char* kUploadFromDocScene = "BackupUploadFromDoc";
     static constexpr const char* kDownloadWifiScene = "BackupDownloadWifi";
-    static constexpr const char* kExportScene = "BackupExport";
     static constexpr const char* kOptionsScene = "BackupAdvancedSettings";
     static constexpr const char* kReminderScene = "backupReminder";
-    static constexpr const char* kRestoreModeScene = "BackupImport";
     static constexpr const char* kExportViaWifiSegue = "exportViaWIFI";
 
     static void registerStoryboard();

@@ -70,7 +70,7 @@ void FileImportAtStartManager::importFilesOnViewController(const std::shared_ptr
         };
         if (auto navigation = chosenFrom.navigationController()) navigation->dismissViewControllerAnimated(true, confirm);
         else chosenFrom.dismissViewControllerAnimated(true, confirm);
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshNotification, category.get());
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification, category.get());
     });
     util::presentInNavControllerModalyFormSheetiPadFullScreeniPhoneViewController(*controller, picker, true);
 }

@@ -20,7 +20,6 @@ public:
     static constexpr const char* kImportTitle = "Yes, import";
     static constexpr const char* kCancelTitle = "Cancel";
     static constexpr const char* kImportingText = "Importing ...";
-    static constexpr const char* kRefreshNotification = "REFRESH_DB";
     static constexpr const char* kImportedFormat = "Imported into %@: %@";
     static constexpr const char* kNothingImportedText = "No file could be imported";
     static constexpr const char* kSharingImportStoryboard = "SharingImportStoryboard";

@@ -14,6 +14,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/common/UIWindow+Utils.h"
 
@@ -27,10 +28,10 @@ std::shared_ptr<ContextObject> keyStore() {
 }
 
 void presentContents(const std::shared_ptr<platform::UIViewController>& presenter, const std::string& filePath) {
-    auto storyboard = platform::UIStoryboard::storyboardWithName(BackupImport::kStoryboardName);
+    auto storyboard = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
     if (!storyboard) {
         BackupImport::registerScene();
-        storyboard = platform::UIStoryboard::storyboardWithName(BackupImport::kStoryboardName);
+        storyboard = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
     }
     auto contents = storyboard ? std::dynamic_pointer_cast<BackupImport>(storyboard->instantiateViewControllerWithIdentifier(
                                      BackupImport::kStoryboardIdentifier))

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "backup/FolderWatcher+Listing.h"
+#include "common/DoorNotifications.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ItemBatchCommit.h"
 #include "items/ItemICFactory.h"
@@ -441,7 +442,7 @@ void ImportFromUSBViewController::processImport() {
 }
 
 void ImportFromUSBViewController::importItemLastItem() {
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(TimePickerModel::kResetIdleTimerNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kResetIdleTimerNotification);
     if (selectedItems_.empty()) {
         stopImporting();
         return;

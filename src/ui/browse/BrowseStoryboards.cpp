@@ -14,6 +14,7 @@
 #include "ui/browse/SearchViewController.h"
 #include "ui/browse/ViewerCardViews.h"
 #include "ui/browse/XibController.h"
+#include "ui/edit/CreateNewCardViewController.h"
 #include "ui/edit/EditCellProposalSources.h"
 #include "ui/edit/ItemTemplateStructure.h"
 
@@ -51,7 +52,7 @@ void BrowseStoryboards::registerStoryboards() {
                                 [](UIStoryboard&) { return std::make_shared<MultipleItemViewController>(); });
     UIStoryboard::registerScene(main, ItemListViewController::kStoryboardIdentifier,
                                 [](UIStoryboard&) { return std::make_shared<ItemListViewController>(); });
-    UIStoryboard::registerScene(FavoriteMultipleSelectorController::kStoryboardName,
+    UIStoryboard::registerScene(CreateNewCardViewController::kStoryboardName,
                                 FavoriteMultipleSelectorController::kStoryboardIdentifier,
                                 [](UIStoryboard&) { return std::make_shared<FavoriteMultipleSelectorController>(); });
     CategoryListViewController::registerStoryboard();

@@ -1,5 +1,6 @@
 #include "ui/browse/CategoryListViewController.h"
 
+#include "common/DoorNotifications.h"
 #include "common/NSObject+block.h"
 #include "common/SystemVersionManager.h"
 #include "items/CategoryInteractionController.h"
@@ -48,7 +49,6 @@ namespace {
 constexpr const char* kRefreshNotifications[] = {"LockDoorWillOpen", "RootControllerRefreshData", "changeOnItem",
                                                  "changeOnCategory", "REFRESH_DB",        "updateTintColor",
                                                  "RefreshDataOnIpad"};
-constexpr const char* kShowIpadSettings = "showIpadSettings";
 constexpr const char* kSelectAdvancedSecurity = "selectAdvancedSecurity";
 
 std::string L(const char* text) { return platform::NSLocalizedString(text); }
@@ -142,7 +142,7 @@ void CategoryListViewController::observeNotifications() {
             if (auto self = weak.lock()) self->refreshData();
         }));
     }
-    observers_.push_back(center.addObserverForName(kShowIpadSettings, nullptr, [weak](const platform::NSNotification&) {
+    observers_.push_back(center.addObserverForName(kShowIpadSettingsNotification, nullptr, [weak](const platform::NSNotification&) {
         if (auto self = weak.lock()) self->openiPadSettingsFromNotification();
     }));
 }

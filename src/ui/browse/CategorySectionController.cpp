@@ -1,6 +1,7 @@
 #include "ui/browse/CategorySectionController.h"
 
 #include "common/SystemVersionManager.h"
+#include "items/CategoryInteractionController.h"
 #include "items/SectionCategoryDataSource.h"
 #include "items/SectionCategoryInteractionController.h"
 #include "platform/foundation/NSBundle.h"

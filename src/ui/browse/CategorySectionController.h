@@ -20,7 +20,6 @@ class CategorySectionController : public platform::UITableViewController {
 public:
     static constexpr const char* kTitle = "Section Order";
     static constexpr const char* kCellIdentifier = "Cell";
-    static constexpr const char* kRootControllerRefreshData = "RootControllerRefreshData";
     static constexpr const char* kStoryboardIdentifier = "CategorySectionController";
 
     // Adds the screen as a scene of the main storyboard.

@@ -15,13 +15,14 @@
 #include "store/ErrorManagement.h"
 #include "ui/common/AppearanceManager.h"
 #include "ui/common/UIViewController+util.h"
+#include "ui/edit/CreateNewCardViewController.h"
 
 namespace kestrin {
 
 std::shared_ptr<FavoriteMultipleSelectorController> FavoriteMultipleSelectorController::selectorWithManager(
     std::shared_ptr<DoubleProtectedAuthenticationManager> manager) {
     std::shared_ptr<FavoriteMultipleSelectorController> selector;
-    if (auto board = platform::UIStoryboard::storyboardWithName(kStoryboardName)) {
+    if (auto board = platform::UIStoryboard::storyboardWithName(CreateNewCardViewController::kStoryboardName)) {
         selector = std::dynamic_pointer_cast<FavoriteMultipleSelectorController>(
             board->instantiateViewControllerWithIdentifier(kStoryboardIdentifier));
     }

@@ -20,7 +20,6 @@ namespace kestrin {
 // "NewItemCreation" ("FavoriteMultipleSelectorController"). Main thread only.
 class FavoriteMultipleSelectorController : public MultipleItemViewController, public platform::UISearchBarDelegate {
 public:
-    static constexpr const char* kStoryboardName = "NewItemCreation";
     static constexpr const char* kStoryboardIdentifier = "FavoriteMultipleSelectorController";
     static constexpr double kSearchBarHeight = 44;
 

@@ -10,6 +10,9 @@
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
 #include "items/SearchManager.h"
+#include "store/ContextObject+FileChanges.h"
+#include "ui/browse/ItemCollectionViewController.h"
+#include "ui/browse/ItemListViewController.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -161,7 +164,7 @@ MultipleItemViewController::Child MultipleItemViewController::generateViewContro
     auto board = platform::UIStoryboard::storyboardWithName(kMainStoryboard);
     if (!board) return nullptr;
     auto controller = board->instantiateViewControllerWithIdentifier(
-        mode.type() == DisplayMode::kTypeThumbnail ? kCollectionChildIdentifier : kListChildIdentifier);
+        mode.type() == DisplayMode::kTypeThumbnail ? ItemCollectionViewController::kStoryboardIdentifier : ItemListViewController::kStoryboardIdentifier);
     auto child = std::dynamic_pointer_cast<MultipleItemViewControllerProtocol>(controller);
     if (!child && controller) DDLogError("The item container's child does not draw items");
     return child;
@@ -428,7 +431,7 @@ void MultipleItemViewController::registerNotifications() {
     });
     observe("changeOnCategory", [](auto& me, auto&) { me.refreshData(); });
     observe(kRootControllerRefreshData, [](auto& me, auto&) { me.refreshData(); });
-    observe(kItemHasBeenDeleted, [](auto& me, const platform::NSNotification& note) {
+    observe(FileChanges::kItemHasBeenDeleted, [](auto& me, const platform::NSNotification& note) {
         std::weak_ptr<MultipleItemViewController> again = me.self();
         // Only a screen of the deleted item closes: a deletion (from another
         // device, or this device's own coming back) leaves the editor of a
@@ -448,7 +451,7 @@ void MultipleItemViewController::registerNotifications() {
         me.catIc_ = nullptr;
         me.refreshData();
     });
-    observe(kItemMustBeVisible, [](auto& me, const platform::NSNotification& note) {
+    observe(ItemInterationController::kItemMustBeVisibleNotification, [](auto& me, const platform::NSNotification& note) {
         const auto* itemID = note.userInfo["itemID"].string();
         if (!itemID || !me.dataModel_ || !me.dataModel_->indexPathForItemId(*itemID)) return;
         me.scrollToItemIDAnimated(*itemID, note.userInfo["animated"].boolean().value_or(false));

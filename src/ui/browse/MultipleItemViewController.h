@@ -70,20 +70,14 @@ public:
     using ActionCompletion = std::function<void(bool cancelled)>;
 
     static constexpr const char* kStoryboardIdentifier = "MultipleItemViewController";
-    static constexpr const char* kListChildIdentifier = "ItemListViewController";
-    static constexpr const char* kCollectionChildIdentifier = "ItemCollectionViewController";
     static constexpr int32_t kSmartViewNone = 0;
     static constexpr int32_t kSmartViewSearch = 1;
     static constexpr int32_t kSmartViewFavorites = 3;
     // Notifications this screen posts or answers (object nil).
     static constexpr const char* kRefreshDataOnIpad = "RefreshDataOnIpad";
-    static constexpr const char* kRootControllerRefreshData = "RootControllerRefreshData";
     static constexpr const char* kUpdateDisplayMode = "updateDisplayMode";
     static constexpr const char* kActivityTerminated = "ActivityTerminated";
-    static constexpr const char* kItemMustBeVisible = "itemMustBeVisible";
-    static constexpr const char* kNeedThumbnailFullRegeneration = "needThumbnailFullRegeneration";
     static constexpr const char* kUpdateTintColor = "updateTintColor";
-    static constexpr const char* kItemHasBeenDeleted = "itemHasBeenDeleted";
     static constexpr const char* kAllItemsTitle = "All items";
 
     MultipleItemViewController();
@@ -186,8 +180,6 @@ public:
     void CustomQuickLookControllerNeedAuthenticationForItemIC(CustomQuickLookController& viewer,
                                                               const ItemIC& item) override;
     void CustomQuickLookControllerDismissOnItemIC(CustomQuickLookController& viewer, const ItemIC& item) override;
-    static constexpr const char* kPrivateBrowser = "PrivateBrowser";
-    static constexpr const char* kNewItemCreation = "NewItemCreation";
 
     // ---- Quick-action tests asked by the child ----
     virtual bool supportActionAtIndex(const IndexPath& path);

@@ -151,7 +151,7 @@ void MultipleItemViewController::setNavigationBarButtonEditing(bool editing) {
 }
 
 void MultipleItemViewController::createItem(const platform::UISender&) {
-    auto board = platform::UIStoryboard::storyboardWithName(kNewItemCreation);
+    auto board = platform::UIStoryboard::storyboardWithName(CreateNewCardViewController::kStoryboardName);
     auto creation = board ? board->instantiateInitialViewController() : nullptr;
     if (!creation) {
         DDLogInfo("The new-item screen was asked for; it is not available yet");

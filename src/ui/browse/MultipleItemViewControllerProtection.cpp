@@ -12,6 +12,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "ui/auth/CategoryAuthenticationViewController.h"
 #include "ui/auth/CategoryDoubleProtectionViewController.h"
+#include "ui/auth/LoginController.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/StoryboardNames.h"
 
@@ -47,7 +48,7 @@ void MultipleItemViewController::updateDoubleProtectionCategoryState() {
     }
     if (!protectionScreen_) {
         if (tablet) setContentAlpha(0);
-        auto board = platform::UIStoryboard::storyboardWithName(kLoginStoryboard);
+        auto board = platform::UIStoryboard::storyboardWithName(LoginController::kStoryboardName);
         auto screen = board ? std::dynamic_pointer_cast<CategoryDoubleProtectionViewController>(
                                   board->instantiateViewControllerWithIdentifier(
                                       CategoryDoubleProtectionViewController::kStoryboardIdentifier))
@@ -73,7 +74,7 @@ namespace {
 std::shared_ptr<platform::UINavigationController> categoryPasswordScreen(
     int mode, const std::shared_ptr<CategoryInteractionController>& category,
     const std::shared_ptr<CategoryAuthenticationViewControllerDelegate>& delegate) {
-    auto board = platform::UIStoryboard::storyboardWithName(kLoginStoryboard);
+    auto board = platform::UIStoryboard::storyboardWithName(LoginController::kStoryboardName);
     auto navigation = board ? std::dynamic_pointer_cast<platform::UINavigationController>(
                                   board->instantiateViewControllerWithIdentifier(
                                       CategoryAuthenticationViewController::kStoryboardIdentifier))

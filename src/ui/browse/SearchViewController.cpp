@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/DoorNotifications.h"
 #include "common/SystemVersionManager.h"
 #include "items/ItemStatusManager.h"
 #include "items/SearchModel.h"
@@ -30,7 +31,6 @@ namespace kestrin {
 
 namespace {
 constexpr const char* kUpdateTintColor = "updateTintColor";
-constexpr const char* kLockDoorWillClose = "LockDoorWillClose";
 constexpr double kSearchBarHeight = 44;
 // The navigation bar's own colour when no tint is set.
 const platform::UIColor kBarColor{0.97, 0.97, 0.97, 1};
@@ -63,7 +63,7 @@ void SearchViewController::viewDidLoad() {
         });
     // The results of a search never outlive the vault's opening.
     lockObserver_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kLockDoorWillClose, nullptr, [weak](const platform::NSNotification&) {
+        kLockDoorWillCloseNotification, nullptr, [weak](const platform::NSNotification&) {
             if (auto self = weak.lock()) self->endSearch();
         });
 }

@@ -31,6 +31,7 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "ui/auth/CategoryAuthenticationViewController.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/category/CategoryEditorOpener.h"
 #include "ui/category/ContextPickerController.h"
 #include "ui/category/CreateCategoryViewControllerDelegate.h"
@@ -53,7 +54,7 @@ void post(const char* name) { platform::NSNotificationCenter::defaultCenter().po
 }  // namespace
 
 void CreateCategoryViewController::registerStoryboard() {
-    platform::UIStoryboard::registerScene(kStoryboardName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
+    platform::UIStoryboard::registerScene(kMainStoryboard, kStoryboardIdentifier, [](platform::UIStoryboard&) {
         return std::make_shared<CreateCategoryViewController>();
     });
 }
@@ -478,7 +479,7 @@ void CreateCategoryViewController::saveButtonPressed() {
             me->saveWithCompletion([weak](const std::shared_ptr<CategoryInteractionController>& category) {
                 auto again = weak.lock();
                 if (!again) return;
-                post(kRootControllerRefreshDataNotification);
+                post(kRootControllerRefreshData);
                 util::hideHUDIndicatorOnView(again->view());
                 if (auto d = again->delegate_.lock()) d->CreateCategoryViewControllerDidUpdateCategory(*again, category);
             });

@@ -46,13 +46,11 @@ class CreateCategoryViewController : public platform::UITableViewController,
                                      public CategoryAuthenticationViewControllerDelegate,
                                      public CategoryEditorScene {
 public:
-    static constexpr const char* kStoryboardName = "KestrinMainStoryboard";
     static constexpr const char* kStoryboardIdentifier = "CreateCategoryViewController";
     static constexpr const char* kDefaultIconName = "IconCategory_Box.png";
     static constexpr const char* kDefaultBackgroundName = "Tarsell_BKN_Landscape_ItemsBg.jpg";
     static constexpr const char* kPatternPreview = "Landscape_ItemsBg_SM.";
     static constexpr const char* kCategoryProtectionChangedNotification = "CategoryProtectionChanged";
-    static constexpr const char* kRootControllerRefreshDataNotification = "RootControllerRefreshData";
     static constexpr double kPreferredWidth = 320;
     static constexpr double kPreferredHeight = 400;
     static constexpr float kBackgroundButtonWidth = 106;

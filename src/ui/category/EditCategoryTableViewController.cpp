@@ -9,6 +9,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "store/ContextObject.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/category/CreateCategoryViewController.h"
 
 namespace kestrin {
@@ -24,7 +25,7 @@ std::shared_ptr<platform::UITableViewCell> staticRow(const char* title) {
 }  // namespace
 
 void EditCategoryTableViewController::registerStoryboard() {
-    platform::UIStoryboard::registerScene(CreateCategoryViewController::kStoryboardName, kStoryboardIdentifier,
+    platform::UIStoryboard::registerScene(kMainStoryboard, kStoryboardIdentifier,
                                           [](platform::UIStoryboard&) {
                                               return std::make_shared<EditCategoryTableViewController>();
                                           });

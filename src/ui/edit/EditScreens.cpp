@@ -13,7 +13,7 @@ void EditScreens::registerScreens() {
     ItemDetailTableViewController::registerStoryboard();
     ItemEditTableViewController::registerStoryboard();
     // The icon list is a scene of the item storyboard that nothing opens yet.
-    platform::UIStoryboard::registerScene(ItemEditTableViewController::kStoryboardName, IconChooser::kStoryboardIdentifier,
+    platform::UIStoryboard::registerScene(ItemDetailTableViewController::kStoryboardName, IconChooser::kStoryboardIdentifier,
                                           [](platform::UIStoryboard&) { return std::make_shared<IconChooser>(); });
 }
 

@@ -38,7 +38,7 @@ void ItemCategoryTransfer::importItem(const std::shared_ptr<ItemInterationContro
                 kSaveContext);
         }
         platform::NSNotificationCenter::defaultCenter().postNotificationName(
-            ItemDetailTableViewController::kRefreshDBNotification);
+            kRefreshDBNotification);
     });
 }
 

@@ -5,6 +5,8 @@
 
 #include "browser/URLInteractionController.h"
 #include "common/DeviceUtil.h"
+#include "common/DoorNotifications.h"
+#include "store/ContextObject+FileChanges.h"
 #include "ui/browser/DisplayPasswordViewController.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ContextManagement+InteractionControllers.h"
@@ -290,7 +292,7 @@ void ItemDetailTableViewController::viewDidLoad() {
     // 6. Model notifications, for the life of the screen.
     std::weak_ptr<ItemDetailTableViewController> weak = self();
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    observers_.push_back(center.addObserverForName(kChangeOnItemNotification, nullptr,
+    observers_.push_back(center.addObserverForName(FileChanges::kChangeOnItem, nullptr,
                                                    [weak](const platform::NSNotification& n) {
                                                        if (auto me = weak.lock()) me->itemChanged(n);
                                                    }));

@@ -68,9 +68,6 @@ public:
     static constexpr const char* kStoryboardIdentifier = "ItemDetail";
     static constexpr const char* kNavigationIdentifier = "ItemDetailNavigation";
     // Notifications this screen follows.
-    static constexpr const char* kChangeOnItemNotification = "changeOnItem";
-    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
-    static constexpr const char* kLockDoorWillCloseNotification = "LockDoorWillClose";
     // The editor's request to delete the item shown.
     static constexpr const char* kDeleteCurrentItemNotification = "deleteCurrentItem";
     // The card of the header: the document-preview file type.

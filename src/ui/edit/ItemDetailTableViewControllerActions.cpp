@@ -13,6 +13,7 @@
 #include "items/CurrentCategoryManager.h"
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
+#include "store/ContextObject+FileChanges.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIColor.h"
@@ -394,7 +395,7 @@ void ItemDetailTableViewController::proceedToItemDeletion() {
     auto keep = self();
     // The lists hear of the deletion only once this screen is gone.
     dismissViewControllerAnimated(true, [info] {
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangeOnItemNotification, nullptr, info);
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(FileChanges::kChangeOnItem, nullptr, info);
     });
 }
 

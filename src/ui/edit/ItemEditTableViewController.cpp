@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/DoorNotifications.h"
 #include "common/NSDate+Formatter.h"
 #include "common/NSString+extensionUtil.h"
 #include "items/CategoryInteractionController.h"
@@ -59,15 +60,15 @@ platform::UIColor cellBackgroundColor() { return platform::UIColor::colorWithWhi
 
 void ItemEditTableViewController::registerStoryboard() {
     using platform::UIStoryboard;
-    UIStoryboard::registerScene(kStoryboardName, kNavigationIdentifier, [](UIStoryboard&) {
+    UIStoryboard::registerScene(ItemDetailTableViewController::kStoryboardName, kNavigationIdentifier, [](UIStoryboard&) {
         return std::make_shared<platform::UINavigationController>(std::make_shared<ItemEditTableViewController>());
     });
-    UIStoryboard::registerScene(kStoryboardName, kStoryboardIdentifier,
+    UIStoryboard::registerScene(ItemDetailTableViewController::kStoryboardName, kStoryboardIdentifier,
                                 [](UIStoryboard&) { return std::make_shared<ItemEditTableViewController>(); });
 }
 
 std::shared_ptr<ItemEditTableViewController> ItemEditTableViewController::instantiateFromStoryboard() {
-    auto board = platform::UIStoryboard::storyboardWithName(kStoryboardName);
+    auto board = platform::UIStoryboard::storyboardWithName(ItemDetailTableViewController::kStoryboardName);
     return std::dynamic_pointer_cast<ItemEditTableViewController>(
         board ? board->instantiateViewControllerWithIdentifier(kStoryboardIdentifier) : nullptr);
 }
@@ -80,7 +81,7 @@ std::shared_ptr<ItemEditTableViewController> ItemEditTableViewController::openEd
     if (!itemIC || !presenter) return nullptr;
     auto navigation = presenter->navigationController();
     if (!navigation) return nullptr;
-    auto scene = platform::UIStoryboard::storyboardWithName(kStoryboardName)
+    auto scene = platform::UIStoryboard::storyboardWithName(ItemDetailTableViewController::kStoryboardName)
                      ->instantiateViewControllerWithIdentifier(kNavigationIdentifier);
     auto sceneNavigation = std::dynamic_pointer_cast<platform::UINavigationController>(scene);
     auto editor = sceneNavigation
@@ -675,8 +676,8 @@ void ItemEditTableViewController::cancelButtonPressed() {
 }
 
 void ItemEditTableViewController::openItemInReadMode() {
-    auto scene = platform::UIStoryboard::storyboardWithName(kStoryboardName)
-                     ->instantiateViewControllerWithIdentifier(kDetailIdentifier);
+    auto scene = platform::UIStoryboard::storyboardWithName(ItemDetailTableViewController::kStoryboardName)
+                     ->instantiateViewControllerWithIdentifier(ItemDetailTableViewController::kStoryboardIdentifier);
     auto detail = std::dynamic_pointer_cast<ItemDetailTableViewController>(scene);
     if (!detail) return;
     detail->setItemIC(itemIC_);

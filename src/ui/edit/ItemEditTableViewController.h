@@ -46,13 +46,10 @@ class ItemEditTableViewController : public platform::UITableViewController,
                                     public EditTableViewCellDelegate,
                                     public DatePickerCellDelegate {
 public:
-    static constexpr const char* kStoryboardName = "ItemStoryboard";
     static constexpr const char* kNavigationIdentifier = "editItemNavController";
     static constexpr const char* kStoryboardIdentifier = "ItemEditTableViewController";
-    static constexpr const char* kDetailIdentifier = "ItemDetail";
     static constexpr const char* kDatePickerCellIdentifier = "datePickerCell";
     static constexpr const char* kActionCellIdentifier = "actionCell";
-    static constexpr const char* kLockDoorWillCloseNotification = "LockDoorWillClose";
     static constexpr double kEstimatedRowHeight = 44;
     static constexpr double kFieldRowHeight = 62;
     static constexpr double kDatePickerRowHeight = 216;

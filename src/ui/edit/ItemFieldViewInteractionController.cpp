@@ -13,6 +13,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
+#include "settings/SettingsKeys.h"
 
 namespace kestrin {
 
@@ -21,7 +22,7 @@ namespace {
 // The user's notes font (a settings choice) at a size.
 platform::UIFont notesFont(double size) {
     auto name = platform::NSUserDefaults::standardUserDefaults()->stringForKey(
-        ItemFieldViewInteractionController::kUserSelectedFontKey);
+        kUserSelectedFontKey);
     if (!name || name->empty()) name = ItemFieldViewInteractionController::kDefaultNotesFontName;
     return platform::UIFont::fontWithName(*name, size);
 }

@@ -30,7 +30,6 @@ public:
     // The one text view that takes the card's label colour.
     static constexpr const char* kColoredTextViewFieldName = "Note2";
     // The user default naming the notes font, and its default.
-    static constexpr const char* kUserSelectedFontKey = "userSelectedFont";
     static constexpr const char* kDefaultNotesFontName = "Helvetica";
 
     // The controller of the field in that template view (see

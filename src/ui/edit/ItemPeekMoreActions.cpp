@@ -13,6 +13,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIPreviewActionGroup.h"
+#include "store/ContextObject+FileChanges.h"
 #include "store/ErrorManagement.h"
 #include "ui/common/UIWindow+Utils.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
@@ -102,7 +103,7 @@ bool ItemPeekMoreActions::deleteItem(ItemInterationController& item) {
         return false;
     }
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        ItemDetailTableViewController::kChangeOnItemNotification, nullptr, info);
+        FileChanges::kChangeOnItem, nullptr, info);
     return true;
 }
 

@@ -7,11 +7,11 @@
 
 namespace kestrin {
 
-bool PrivateBrowserScreen::isAvailable() { return platform::UIStoryboard::hasStoryboard(kStoryboardName); }
+bool PrivateBrowserScreen::isAvailable() { return platform::UIStoryboard::hasStoryboard(PrivateViewController::kStoryboardName); }
 
 std::shared_ptr<platform::UIViewController> PrivateBrowserScreen::instantiate() {
     if (!isAvailable()) return nullptr;
-    auto board = platform::UIStoryboard::storyboardWithName(kStoryboardName);
+    auto board = platform::UIStoryboard::storyboardWithName(PrivateViewController::kStoryboardName);
     return board ? board->instantiateInitialViewController() : nullptr;
 }
 

@@ -19,7 +19,6 @@ class URLInteractionController;
 // open one. Main thread.
 class PrivateBrowserScreen {
 public:
-    static constexpr const char* kStoryboardName = "PrivateBrowser";
 
     // Whether this build has the browser's storyboard.
     static bool isAvailable();

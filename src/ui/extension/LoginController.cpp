@@ -21,6 +21,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIView.h"
+#include "settings/SettingsKeys.h"
 #include "ui/auth/AuthAlerts.h"
 #include "ui/auth/AuthColors.h"
 #include "ui/auth/LoginLockedViewController.h"

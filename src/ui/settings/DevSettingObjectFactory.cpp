@@ -1,5 +1,6 @@
 #include "ui/settings/DevSettingObjectFactory.h"
 
+#include "items/CategoryInteractionController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIStoryboard.h"

@@ -14,8 +14,6 @@ class SettingObject;
 // footers. Main thread.
 class DevSettingObjectFactory {
 public:
-    // Posted (object: this class's tag) after the design flag changed.
-    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
     // Where the export utility's screen lives.
     static constexpr const char* kUtilExportStoryboard = "SettingAndroidStoryBoard";
     static constexpr const char* kUtilExportScene = "RootViewController";

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingController.h"
 
 #include "common/DeviceUtil.h"
+#include "common/DoorNotifications.h"
 #include "common/SystemVersionManager.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"

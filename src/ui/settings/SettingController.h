@@ -25,7 +25,6 @@ namespace kestrin {
 class SettingController : public SettingObjectViewController, public platform::UISplitViewControllerDelegate {
 public:
     static constexpr const char* kTitle = "Setting";
-    static constexpr const char* kLockDoorWillOpenNotification = "LockDoorWillOpen";
     static constexpr const char* kUpdateTintColorNotification = "updateTintColor";
     static constexpr const char* kSelectAboutNotification = "settingsSelectAbout";
     static constexpr const char* kRemoteNotificationCleaned = "remoteNotificationCleaned";

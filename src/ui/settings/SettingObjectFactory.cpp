@@ -1,6 +1,7 @@
 #include "ui/settings/SettingObjectFactory.h"
 
 #include "common/DeviceUtil.h"
+#include "common/DoorNotifications.h"
 #include "common/NSString+util.h"
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
@@ -146,7 +147,7 @@ std::shared_ptr<SettingObject> SettingObjectFactory::objectBreakInAttemps() {
     object->setSecondaryEnglishInformation(util::stringFromBOOL(
         platform::NSUserDefaults::standardUserDefaults()->boolForKey(kWrongPasswordActivatedKey)));
     object->nextViewController = []() -> std::shared_ptr<platform::UIViewController> {
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRegisterForRemoteNotifications);
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRegisterForRemoteNotificationsNotification);
         auto screen = std::make_shared<WrongPasswordViewController>();
         screen->setTitle("");
         return screen;

@@ -24,7 +24,6 @@ class SettingObjectFactory {
 public:
     // Info key of the documentation page's address (it already holds a query).
     static constexpr const char* kVideoHowtoURLInfoKey = "ZM_VideoHowtoURL";
-    static constexpr const char* kRegisterForRemoteNotifications = "registerForRemoteNotifications";
     static constexpr const char* kBackupStoryboard = "BackupStoryBoard";
     static constexpr const char* kBackupExportScene = "BackupExportInitialTableViewController";
     static constexpr const char* kBackupImportScene = "ImportBackup";

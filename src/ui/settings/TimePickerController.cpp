@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/DoorNotifications.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -147,7 +148,7 @@ void TimePickerController::tableViewDidSelectRowAtIndexPath(platform::UITableVie
     tableView.deselectRowAtIndexPath(indexPath, true);
     tableView.reloadData();
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        TimePickerModel::kResetIdleTimerNotification);
+        kResetIdleTimerNotification);
     auto navigation = navigationController();
     if (navigation && !navigation->viewControllers().empty() && navigation->viewControllers().front().get() == this) {
         dismiss();

@@ -4,6 +4,7 @@
 #include "platform/uikit/MFMailComposeViewController.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "ui/cards/ItemActivityItemSource.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin {
 
@@ -31,7 +32,7 @@ void CustomUIActivity::prepareWithActivityItems(const std::vector<std::any>& han
 
 std::shared_ptr<platform::UIViewController> CustomUIActivity::activityViewController() {
     if (!viewControllerActivityBlock) return nullptr;
-    observe(kCloseActivityView);
+    observe(SharingSendSteps::kCloseActivityView);
     return viewControllerActivityBlock(items, itemICs);
 }
 

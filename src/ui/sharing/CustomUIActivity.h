@@ -31,7 +31,6 @@ public:
     using Items = std::vector<std::any>;
 
     static constexpr const char* kActivityTerminated = "ActivityTerminated";
-    static constexpr const char* kCloseActivityView = "closeActivityView";
 
     std::string myActivityType;
     std::string myActivityTitle;

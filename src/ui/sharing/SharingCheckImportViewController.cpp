@@ -9,6 +9,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/sharing/SharingImportStoryboard.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin {
 
@@ -60,7 +61,7 @@ void SharingCheckImportViewController::checked(SharingReceiver::ShareCheck check
     setWaiting(false);
     switch (check) {
         case SharingReceiver::ShareCheck::Available:
-            performSegueWithIdentifier(kItemAvailableSegue, {});
+            performSegueWithIdentifier(SharingImportStoryboard::kItemAvailableSegue, {});
             return;
         case SharingReceiver::ShareCheck::Unreachable:
             return showAlert(kUnreachableMessage, true);
@@ -90,7 +91,7 @@ void SharingCheckImportViewController::showAlert(const char* message, bool offer
 }
 
 void SharingCheckImportViewController::dismiss() {
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kEndItemSharingNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingSendSteps::kEndItemSharing);
     receiver_->clearPendingShare();
     SharingImportStoryboard::closeFlow(*this);
 }

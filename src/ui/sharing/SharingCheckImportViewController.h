@@ -29,8 +29,6 @@ public:
     static constexpr const char* kNotAvailableMessage =
         "For security reasons, the data you are trying to access is no longer available";
     static constexpr const char* kRetryTitle = "Retry";
-    static constexpr const char* kItemAvailableSegue = "itemAvailable";
-    static constexpr const char* kEndItemSharingNotification = "endItemSharing";
 
     explicit SharingCheckImportViewController(std::shared_ptr<SharingReceiver> receiver);
 

@@ -12,6 +12,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/sharing/SharingImportStoryboard.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin {
 
@@ -35,7 +36,7 @@ void SharingChooseCategoryViewController::viewDidLoad() {
 
 void SharingChooseCategoryViewController::viewWillDisappear(bool animated) {
     AdvancedTableViewController::viewWillDisappear(animated);
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kEndItemSharingNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingSendSteps::kEndItemSharing);
 }
 
 long SharingChooseCategoryViewController::numberOfRowsOfContent(platform::UITableView&, long) {
@@ -73,7 +74,7 @@ void SharingChooseCategoryViewController::tableViewDidSelectRowAtIndexPath(platf
                                           SharingImportStoryboard::closeFlow(*self, [chooser] {
                                               auto me = chooser.lock();
                                               platform::NSNotificationCenter::defaultCenter().postNotificationName(
-                                                  kRefreshNotification, me.get());
+                                                  kRefreshDBNotification, me.get());
                                           });
                                       });
 }

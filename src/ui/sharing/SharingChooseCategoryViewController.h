@@ -18,8 +18,6 @@ public:
     static constexpr const char* kTitle = "Import in ...";
     static constexpr const char* kImportingText = "Importing ...";
     static constexpr const char* kCellIdentifier = "cell";
-    static constexpr const char* kRefreshNotification = "REFRESH_DB";
-    static constexpr const char* kEndItemSharingNotification = "endItemSharing";
 
     SharingChooseCategoryViewController(std::shared_ptr<SharingReceiver> receiver,
                                         std::shared_ptr<SectionCategoryDataSource> dataSource);

@@ -198,7 +198,7 @@ void SharingCodeTableViewController::doneClicked() {
     std::weak_ptr<SharingCodeTableViewController> weak =
         std::static_pointer_cast<SharingCodeTableViewController>(shared_from_this());
     alertView = Utils::informationAlert(localised("Secured Sharing"), localised(kPrompt), [weak] {
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(kEndItemSharingNotification);
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingSendSteps::kEndItemSharing);
         // The flow is gone by then: the second dismissal changes nothing.
         if (auto self = weak.lock(); self && self->presentingViewController()) self->dismiss();
         // The share sheet's activity that showed the flow ends with the
@@ -207,7 +207,7 @@ void SharingCodeTableViewController::doneClicked() {
         // items and the flow.
         SharingSendSteps::post(SharingSendSteps::kCloseActivityView);
     });
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kEndItemSharingNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingSendSteps::kEndItemSharing);
     auto alert = alertView;
     std::weak_ptr<platform::UIViewController> weakHost = host;
     dismissViewControllerAnimated(true, [weakHost, alert] {

@@ -29,8 +29,6 @@ class SharingCodeTableViewController : public AdvancedTableViewController,
                                        public platform::MFMessageComposeViewControllerDelegate,
                                        public platform::MFMailComposeViewControllerDelegate {
 public:
-    // Posted (no object) when the sharing flow ends; the door may lock again.
-    static constexpr const char* kEndItemSharingNotification = "endItemSharing";
     static constexpr const char* kPinText = "Here is the Pin for the Kestrin items shared with you";
     static constexpr const char* kMailSubject = "Pin for Shared Kestrin items";
     static constexpr const char* kNoSMSTitle = "Your device doesn't support SMS";

@@ -19,6 +19,7 @@
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/UIWindow+Utils.h"
 #include "ui/sharing/SharingImportStoryboard.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin {
 
@@ -165,7 +166,7 @@ void SharingImportViewController::pasteButtonPressed() {
 void SharingImportViewController::importButtonPressed() {
     navigationItem()->setLeftBarButtonItem(nullptr);
     initProgressBar();
-    postImportNotification(kStartItemSharingNotification);
+    postImportNotification(SharingSendSteps::kStartItemSharing);
     std::weak_ptr<SharingImportViewController> weak = sharedAs<SharingImportViewController>();
     receiver_->importItemWithPassword(password->text(), [weak](double progress) {
         if (auto self = weak.lock()) self->setProgress(progress);
@@ -210,7 +211,7 @@ void SharingImportViewController::cancelClicked() {
 }
 
 void SharingImportViewController::close() {
-    postImportNotification(kEndItemSharingNotification);
+    postImportNotification(SharingSendSteps::kEndItemSharing);
     receiver_->clearPendingShare();
     alertView = platform::UIAlertController::alertControllerWithTitle(
         importText(kNoticeTitle), importText(kRestoredMessage), platform::UIAlertControllerStyle::Alert);
@@ -223,7 +224,7 @@ void SharingImportViewController::close() {
 }
 
 void SharingImportViewController::closeScreen() {
-    postImportNotification(kEndItemSharingNotification);
+    postImportNotification(SharingSendSteps::kEndItemSharing);
     SharingImportStoryboard::closeFlow(*this);
 }
 

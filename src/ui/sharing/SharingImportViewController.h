@@ -44,8 +44,6 @@ public:
         "The shared items will be destroyed after %d more wrong Encryption Keys.";
     static constexpr const char* kRestoredMessage = "Your collection of items has been restored";
     static constexpr const char* kEmptyDisplay = "# # # # # #";
-    static constexpr const char* kStartItemSharingNotification = "startItemSharing";
-    static constexpr const char* kEndItemSharingNotification = "endItemSharing";
     static constexpr std::size_t kKeyLength = 6;
     // A key taken from the link is imported this long after the screen shows.
     static constexpr double kAutomaticImportDelay = 0.5;

@@ -6,6 +6,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "sharing/SharingAvailableTimeManager.h"
+#include "sharing/SharingItems.h"
 #include "sharing/SharingMailBody.h"
 #include "ui/common/AdvancedTableViewController.h"
 #include "ui/common/UIWindow+Utils.h"
@@ -24,12 +25,12 @@ std::string SharingSendSteps::makeAccessKey() const {
 
 int64_t SharingSendSteps::securityLevel() const {
     const auto& defaults = services_->defaults;
-    return defaults ? defaults->integerForKey(kSecurityLevelKey) : 0;
+    return defaults ? defaults->integerForKey(SharingItems::kSecurityLevelKey) : 0;
 }
 
 std::optional<std::string> SharingSendSteps::senderMail() const {
     const auto& defaults = services_->defaults;
-    auto mail = defaults ? defaults->stringForKey(kProfileMailKey) : std::nullopt;
+    auto mail = defaults ? defaults->stringForKey(SharingItems::kSenderMailKey) : std::nullopt;
     if (mail && mail->empty()) return std::nullopt;
     return mail;
 }
@@ -43,7 +44,7 @@ std::string SharingSendSteps::mailBody(const std::string& message, const std::st
     content.message = message;
     content.securityLevel = securityLevel();
     content.accessKey = accessKey;
-    if (services_->defaults) content.senderName = services_->defaults->stringForKey(kProfileNameKey).value_or("");
+    if (services_->defaults) content.senderName = services_->defaults->stringForKey(SharingItems::kSenderNameKey).value_or("");
     if (services_->periods)
         if (auto period = services_->periods->currentSharingAvailableTimeManagerObject()) content.periodTitle = period->title;
     return SharingMailBody::compose(content);
@@ -72,11 +73,11 @@ std::string SharingSendSteps::startSend(const std::shared_ptr<AdvancedTableViewC
 std::vector<std::shared_ptr<platform::NotificationObserver>> SharingSendSteps::observeOutcome(
     std::function<void(const std::string* key)> success, std::function<void()> failure) {
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    return {center.addObserverForName(kItemsSuccessfullyShared, nullptr,
+    return {center.addObserverForName(SharingItems::kItemsSuccessfullyShared, nullptr,
                                       [success = std::move(success)](const platform::NSNotification& note) {
                                           success(static_cast<const std::string*>(note.object));
                                       }),
-            center.addObserverForName(kErrorWhileSharingItems, nullptr,
+            center.addObserverForName(SharingItems::kErrorWhileSharingItems, nullptr,
                                       [failure = std::move(failure)](const platform::NSNotification&) { failure(); })};
 }
 

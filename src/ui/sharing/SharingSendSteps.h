@@ -22,17 +22,12 @@ namespace kestrin {
 class SharingSendSteps {
 public:
     static constexpr const char* kCustomMessageKey = "sharingItemsCustomMessage";
-    static constexpr const char* kProfileMailKey = "sharingItemsProfileMail";
-    static constexpr const char* kProfileNameKey = "sharingItemsProfileName";
     static constexpr const char* kNotifyMeKey = "sharingItemsNotifyMe";
-    static constexpr const char* kSecurityLevelKey = "sharingItemsSecurityLevel";
 
     static constexpr const char* kCloseActivityView = "closeActivityView";
     static constexpr const char* kStartItemSharing = "startItemSharing";
     static constexpr const char* kEndItemSharing = "endItemSharing";
     static constexpr const char* kConditionChanged = "sendSharingItemsConditionChanged";
-    static constexpr const char* kItemsSuccessfullyShared = "itemsSuccessfullyShared";
-    static constexpr const char* kErrorWhileSharingItems = "errorWhileSharingItems";
 
     explicit SharingSendSteps(std::shared_ptr<const SharingFlowServices> services);
 

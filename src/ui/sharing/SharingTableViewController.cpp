@@ -15,6 +15,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextField.h"
 #include "sharing/SharingAvailableTimeManager.h"
+#include "sharing/SharingItems.h"
 #include "sharing/SharingMailAddresses.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/UIWindow+Utils.h"
@@ -64,8 +65,8 @@ void SharingTableViewController::viewDidLoad() {
             if (auto self = weak.lock()) self->errorInExport();
         });
     const auto& defaults = steps_.services().defaults;
-    if (defaults && !defaults->hasStoredValue(SharingSendSteps::kSecurityLevelKey)) {
-        defaults->setInteger(0, SharingSendSteps::kSecurityLevelKey);
+    if (defaults && !defaults->hasStoredValue(SharingItems::kSecurityLevelKey)) {
+        defaults->setInteger(0, SharingItems::kSecurityLevelKey);
         defaults->synchronize();
     }
     setTitle(optionsText(kScreenTitle));
@@ -95,8 +96,8 @@ void SharingTableViewController::viewDidLoad() {
     securityManual->textLabel()->setText(std::string(kManualCaption));
     refreshPeriod();
     if (defaults) {
-        senderName->setText(defaults->stringForKey(SharingSendSteps::kProfileNameKey).value_or(""));
-        personnalMail->setText(defaults->stringForKey(SharingSendSteps::kProfileMailKey).value_or(""));
+        senderName->setText(defaults->stringForKey(SharingItems::kSenderNameKey).value_or(""));
+        personnalMail->setText(defaults->stringForKey(SharingItems::kSenderMailKey).value_or(""));
     }
     UTIL::translateView(view());
     if (recipientMails) {
@@ -179,7 +180,7 @@ void SharingTableViewController::tableViewDidSelectRowAtIndexPath(platform::UITa
     }
     if (path.section != 2) return;
     if (const auto& defaults = steps_.services().defaults) {
-        defaults->setInteger(path.row, SharingSendSteps::kSecurityLevelKey);
+        defaults->setInteger(path.row, SharingItems::kSecurityLevelKey);
         defaults->synchronize();
     }
     setCheckmarks();
@@ -187,14 +188,14 @@ void SharingTableViewController::tableViewDidSelectRowAtIndexPath(platform::UITa
 
 void SharingTableViewController::endEditingName() {
     if (const auto& defaults = steps_.services().defaults) {
-        defaults->setObject(platform::Value(senderName->text()), SharingSendSteps::kProfileNameKey);
+        defaults->setObject(platform::Value(senderName->text()), SharingItems::kSenderNameKey);
         defaults->synchronize();
     }
 }
 
 void SharingTableViewController::endEditingMail() {
     if (const auto& defaults = steps_.services().defaults) {
-        defaults->setObject(platform::Value(personnalMail->text()), SharingSendSteps::kProfileMailKey);
+        defaults->setObject(platform::Value(personnalMail->text()), SharingItems::kSenderMailKey);
         defaults->synchronize();
     }
 }

@@ -25,6 +25,7 @@
 #include "ui/pictures/ExportMediaManager.h"
 #include "ui/sharing/CustomUIActivityShare.h"
 #include "ui/sharing/SharingSelectedItems.h"
+#include "ui/sharing/SharingStoryboard.h"
 #include "ui/sharing/SimpleShareController.h"
 
 namespace kestrin {
@@ -137,8 +138,8 @@ std::shared_ptr<CustomUIActivityShare> UIActivityFactory::createSecureSharingAct
         activity->viewControllerActivityBlock = [](const CustomUIActivity::Items&,
                                                    const CustomUIActivity::ItemICs& itemICs)
             -> std::shared_ptr<platform::UIViewController> {
-            auto storyboard = platform::UIStoryboard::storyboardWithName(kSharingStoryboard);
-            auto form = storyboard ? storyboard->instantiateViewControllerWithIdentifier(kSharingTableViewIdentifier)
+            auto storyboard = platform::UIStoryboard::storyboardWithName(SharingStoryboard::kName);
+            auto form = storyboard ? storyboard->instantiateViewControllerWithIdentifier(SharingStoryboard::kSendingScene)
                                    : nullptr;
             if (!form) return nullptr;
             if (auto receiver = std::dynamic_pointer_cast<SharingSelectedItems>(form)) receiver->setSelectedItems(itemICs);

@@ -39,8 +39,6 @@ public:
     static constexpr const char* kExportSuccessful = "Export Successful";
     static constexpr const char* kNotExportedMessage = "These items could not be exported:";
     static constexpr const char* kExportErrorFormat = "unexpected Error exportingFile :%@";
-    static constexpr const char* kSharingStoryboard = "SharingStoryboard";
-    static constexpr const char* kSharingTableViewIdentifier = "SharingTableView";
 
     // What the factory needs of the app: whether the photo flavour runs and
     // where the Documents folder is. Set once at start-up.

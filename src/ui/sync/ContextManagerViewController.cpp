@@ -1,5 +1,6 @@
 #include "ui/sync/ContextManagerViewController.h"
 
+#include "items/CategoryInteractionController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
@@ -21,6 +22,7 @@
 #include "sync/icloud-dropbox/DropboxLinkingUtil.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
 #include "ui/common/UIViewController+util.h"
+#include "ui/sync/SettingiCloud_FileExplorer.h"
 #include "ui/sync/SettingiCloud_TroubleShooting.h"
 
 namespace kestrin {
@@ -40,7 +42,7 @@ std::shared_ptr<ContextObject> linkedContext(const char* kindPrefix) {
 
 void postSettingsRefresh() {
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        ContextManagerViewController::kRefreshDBNotification);
+        kRefreshDBNotification);
 }
 
 }  // namespace
@@ -184,7 +186,7 @@ void ContextManagerViewController::tableViewDidSelectRowAtIndexPath(platform::UI
 }
 
 void ContextManagerViewController::pushTroubleshooting(const std::string& title, const char* kindPrefix) {
-    auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_TroubleShooting::kStoryboardName);
+    auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_FileExplorer::kStoryboardName);
     auto screen = storyboard ? std::dynamic_pointer_cast<SettingiCloud_TroubleShooting>(
                                    storyboard->instantiateViewControllerWithIdentifier(
                                        SettingiCloud_TroubleShooting::kStoryboardIdentifier))

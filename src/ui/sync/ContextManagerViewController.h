@@ -40,7 +40,6 @@ public:
     static constexpr const char* kDropboxTroubleshootingIdentifier = "DropboxTroubleShootingViewController";
     static constexpr const char* kNotEnoughStorage = "Not Enough Storage";
     static constexpr const char* kUnlinkFailedMessage = "The account could not be unlinked. Please try again.";
-    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
     static constexpr double kFooterHeight = 64;
 
     explicit ContextManagerViewController(SynchronizationSettingsServices services);

@@ -1,5 +1,6 @@
 #include "ui/sync/DropboxTroubleShootingViewController.h"
 
+#include "items/CategoryInteractionController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIFont.h"

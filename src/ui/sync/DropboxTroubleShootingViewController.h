@@ -40,7 +40,6 @@ public:
     static constexpr const char* kResetQuestion =
         "This process will erase all your data from Dropbox.\nAre you sure you want to continue?";
     static constexpr const char* kErrorTitle = "Error";
-    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
     static constexpr double kFooterHeight = 50;
     static constexpr double kFooterViewHeight = 44;
 

@@ -21,6 +21,7 @@
 #include "platform/uikit/UITableView.h"
 #include "settings/UIFont+kestrin.h"
 #include "store/ContextManagement.h"
+#include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
 #include "store/ContextObjectFactory.h"
 #include "store/RemoteContextKind.h"
@@ -31,6 +32,7 @@
 #include "ui/common/UIViewController+util.h"
 #include "ui/sync/CategorySynchronizationCell.h"
 #include "ui/sync/ContextManagerViewController.h"
+#include "ui/sync/SettingiCloud_FileExplorer.h"
 #include "ui/sync/SettingiCloud_TroubleShooting.h"
 
 namespace kestrin {
@@ -161,7 +163,7 @@ void SettingRemoteStorageViewController::viewDidLoad() {
     localTitle_->setText(platform::unicode::uppercase(platform::UIDevice::currentDevice()->name()));
     std::weak_ptr<SettingRemoteStorageViewController> weak = sharedAs<SettingRemoteStorageViewController>();
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    observers_.push_back(center.addObserverForName(kChangeOnCategory, nullptr, [weak](const platform::NSNotification&) {
+    observers_.push_back(center.addObserverForName(FileChanges::kChangeOnCategory, nullptr, [weak](const platform::NSNotification&) {
         if (auto self = weak.lock()) self->refreshAll();
     }));
     observers_.push_back(
@@ -472,7 +474,7 @@ void SettingRemoteStorageViewController::unlinkEnded(const std::shared_ptr<platf
 }
 
 void SettingRemoteStorageViewController::iCloudTroubleshootingButtonPressed() {
-    auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_TroubleShooting::kStoryboardName);
+    auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_FileExplorer::kStoryboardName);
     auto screen = storyboard ? storyboard->instantiateViewControllerWithIdentifier(
                                    SettingiCloud_TroubleShooting::kStoryboardIdentifier)
                              : nullptr;

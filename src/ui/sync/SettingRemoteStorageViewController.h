@@ -40,9 +40,6 @@ public:
     static constexpr double kFooterHeight = 70;
     static constexpr const char* kProcessing = "Processing...";
     static constexpr const char* kDropboxLinkingCancelled = "DropboxLinkingCancelled";
-    static constexpr const char* kChangeOnCategory = "changeOnCategory";
-    static constexpr const char* kRootControllerRefreshData = "RootControllerRefreshData";
-    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
     static constexpr const char* kDragHereFormat = "Drag & Drop here the categories you want to store on %@.";
     static constexpr const char* kUnlinkFormat =
         "Are you sure you want to unlink this account?\nYou have the option to keep your categories locally or have "

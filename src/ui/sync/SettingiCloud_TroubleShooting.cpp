@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/DoorNotifications.h"
 #include "common/NSObject+Dispatch.h"
+#include "items/CategoryInteractionController.h"
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -37,7 +39,7 @@ constexpr long kBetaSection = 1;
 
 void postTroubleshootingRefresh() {
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        SettingiCloud_TroubleShooting::kRefreshDBNotification);
+        kRefreshDBNotification);
 }
 
 std::shared_ptr<platform::UITableViewCell> troubleshootingRow(const std::string& title,
@@ -71,7 +73,7 @@ void SettingiCloud_TroubleShooting::viewDidLoad() {
                                                           note.userInfo[kActivityVisibleKey].boolean().value_or(false);
                                                       if (auto self = weak.lock()) self->refreshForceSynchCell(visible);
                                                   });
-    lockObserver_ = center.addObserverForName(LoginPromptViewController::kLockDoorWillCloseNotification, nullptr,
+    lockObserver_ = center.addObserverForName(kLockDoorWillCloseNotification, nullptr,
                                               [weak](const platform::NSNotification&) {
                                                   if (auto self = weak.lock()) self->lockDoorWillClose();
                                               });

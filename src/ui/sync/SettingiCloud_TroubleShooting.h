@@ -32,7 +32,6 @@ class ContextObject;
 // Main thread.
 class SettingiCloud_TroubleShooting : public AdvancedTableViewController {
 public:
-    static constexpr const char* kStoryboardName = "iCloudSettingStoryboard";
     static constexpr const char* kStoryboardIdentifier = "troubleshooting";
     static constexpr const char* kExploreFileSegue = "exploreFile";
     static constexpr const char* kActivityNotification = "iCloudActivityIndicator";
@@ -43,7 +42,6 @@ public:
     static constexpr const char* kSynchronizationFailedMessage = "The synchronization failed. Please try again.";
     static constexpr const char* kUnsentChangesMessage =
         "Some changes have not been sent to iCloud Drive yet. Nothing was removed; please try again later.";
-    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
     static constexpr const char* kOneUnreadableItemMessage =
         "1 item from CloudKit could not be read. It was set aside and does not stop the synchronization.";
     static constexpr const char* kUnreadableItemsMessageFormat =

@@ -4,6 +4,7 @@
 #include "ui/sync/ContextManagerViewController.h"
 #include "ui/sync/SettingRemoteStorageViewController.h"
 #include "ui/sync/SettingSynchronizationViewController.h"
+#include "ui/sync/SettingiCloud_FileExplorer.h"
 #include "ui/sync/SettingiCloud_StartiCloud.h"
 #include "ui/sync/SettingiCloud_TroubleShooting.h"
 #include "ui/sync/SynchronizationExplanationTableViewController.h"
@@ -24,9 +25,9 @@ void SynchronizationSettingsStoryboards::registerStoryboards(const Synchronizati
                                 ContextManagerViewController::kStoryboardIdentifier,
                                 platform::UIStoryboardSegueKind::Show, Explanation::kStoryboardIdentifier);
     UIStoryboard::registerScene(
-        SettingiCloud_TroubleShooting::kStoryboardName, SettingiCloud_TroubleShooting::kStoryboardIdentifier,
+        SettingiCloud_FileExplorer::kStoryboardName, SettingiCloud_TroubleShooting::kStoryboardIdentifier,
         [services](UIStoryboard&) { return std::make_shared<SettingiCloud_TroubleShooting>(services); });
-    UIStoryboard::registerScene(SettingiCloud_TroubleShooting::kStoryboardName, Explanation::kStoryboardIdentifier,
+    UIStoryboard::registerScene(SettingiCloud_FileExplorer::kStoryboardName, Explanation::kStoryboardIdentifier,
                                 explanation);
     // The earlier settings: registered, opened by no code of the app.
     using Older = SettingSynchronizationViewController;

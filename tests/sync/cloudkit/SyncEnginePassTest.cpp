@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/cloudkit/CKError.h"
+#include "items/CategoryInteractionController.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/MainRunLoop.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         SyncEngineTest::SetUp();
         refreshes = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            SyncFullPass::kRefreshNotification, nullptr, [this](const auto&) { ++refreshCount; });
+            kRefreshDBNotification, nullptr, [this](const auto&) { ++refreshCount; });
     }
     void TearDown() override {
         refreshes.reset();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "items/ItemStatusManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "sync/icloud-dropbox/iCloudItemStatusManager.h"
 
@@ -14,7 +15,7 @@ class StatusItemChangedRecorder {
 public:
     StatusItemChangedRecorder()
         : observer_(platform::NSNotificationCenter::defaultCenter().addObserverForName(
-              iCloudItemStatusManager::kStatusItemChangedNotification, nullptr,
+              ItemStatusManager::kStatusItemChangedNotification, nullptr,
               [this](const platform::NSNotification& note) {
                   announced.push_back(note.userInfo[iCloudItemStatusManager::kItemIDKey].stringOr());
               })) {}

@@ -1,4 +1,5 @@
 #include "platform/uikit/UIAlertController.h"
+#include "settings/SettingsKeys.h"
 #include "store/EncFileManagement.h"
 #include "tests/support/TestPaths.h"
 #include "tests/ui/auth/CategoryScreenFixture.h"
@@ -167,7 +168,7 @@ TEST_F(CategoryAuthenticationViewControllerTest, CancelLeavesWithoutTellingTheDe
 TEST_F(CategoryAuthenticationViewControllerTest, WrongCategoryCodesLockTheScreenOutEvenWithAutoDestructionOn) {
     // Auto-destruction belongs to the vault's own lock screen: a category's
     // wrong codes never erase the vault, whatever that setting says.
-    setDefault(LoginController::kSecurityAutodestructKey, true);
+    setDefault(kSecurityAutodestructKey, true);
     givePassword(category, "1234");
     category = freshCategory();
     present(CategoryAuthenticationViewController::Open);

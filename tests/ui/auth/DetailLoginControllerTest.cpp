@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/NSNotificationCenter.h"
+#include "common/DoorNotifications.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIImageView.h"
@@ -343,9 +344,9 @@ TEST_F(DetailLoginControllerTest, CancelAndDoorHandOverTheKeyboard) {
     show(DetailLoginController::kFourDigitNib);
     auto field = detail->outlets().iphoneTextField;
     ASSERT_TRUE(field->isFirstResponder());
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(DetailLoginController::kLockDoorWillCloseNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kLockDoorWillCloseNotification);
     EXPECT_FALSE(field->isFirstResponder());
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(DetailLoginController::kLockDoorDidOpenNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kLockDoorDidOpenNotification);
     EXPECT_TRUE(field->isFirstResponder());
     run("tap Cancel");
     EXPECT_EQ(detailDelegate->events, (std::vector<std::string>{"cancel"}));

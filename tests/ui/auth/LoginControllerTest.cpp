@@ -6,6 +6,7 @@
 #include "auth/UnlockService.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
+#include "settings/SettingsKeys.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/auth/LoginScreenFixture.h"
 #include "ui/auth/LoginLockedViewController.h"
@@ -235,7 +236,7 @@ TEST_F(LoginControllerTest, AtTheLimitWithQuestionsTheHostAsksThemOrTheLockOutFo
 
 TEST_F(LoginControllerTest, AnotherDevicesKeyIsLockedOutWhateverTheSettings) {
     setUpMainPasscode(true);
-    setDefault(LoginController::kSecurityAutodestructKey, true);
+    setDefault(kSecurityAutodestructKey, true);
     showPinScreen(LoginController::DeviceKey);
     screen->setCodeChecker(std::make_shared<DeviceKeyCodeChecker>(nullptr, PasswordTypes::kFourDigit));
     for (int i = 0; i < 3; ++i) typeWrongCode();

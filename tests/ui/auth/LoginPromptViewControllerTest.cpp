@@ -1,4 +1,5 @@
 #include "auth/TouchIDManager.h"
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
@@ -109,7 +110,7 @@ TEST_F(LoginPromptViewControllerTest, CancelAndTheClosingDoorEndThePrompt) {
     events->clear();
     presentPrompt();
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        LoginPromptViewController::kLockDoorWillCloseNotification, nullptr);
+        kLockDoorWillCloseNotification, nullptr);
     EXPECT_EQ(*events, (std::vector<std::string>{"block:NO:nil"})) << "the delegate hears nothing";
     EXPECT_FALSE(promptShown()) << "closed at once";
 }

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "auth/TouchIDManager.h"
+#include "settings/SettingsKeys.h"
 #include "tests/support/TestPaths.h"
 #include "tests/ui/auth/LoginScreenFixture.h"
 #include "ui/auth/LoginAutodestructionViewController.h"
@@ -94,7 +95,7 @@ TEST_F(LoginScriptTest, PicturesOfThePinScreenAndItsOverlays) {
         settle(13);
     }
 
-    setDefault(LoginController::kSecurityAutodestructKey, true);
+    setDefault(kSecurityAutodestructKey, true);
     showPinScreen();
     for (int i = 0; i < 3; ++i) typeWrongCode();
     auto overlay = screen->loginAutoDestructionViewController();

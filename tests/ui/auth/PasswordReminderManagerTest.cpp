@@ -1,6 +1,7 @@
 #include "auth/PasswordReminderManager.h"
 #include "common/NSDate+Utilities.h"
 #include "platform/uikit/UISwitch.h"
+#include "settings/SettingsKeys.h"
 #include "tests/ui/auth/LoginScreenFixture.h"
 #include "ui/auth/SettingAutodestruct.h"
 
@@ -68,14 +69,14 @@ TEST_F(PasswordReminderManagerTest, TheNextChangeIsTheLastChangePlusTheInterval)
 }
 
 TEST_F(PasswordReminderManagerTest, TheAutoDestructionSwitchWritesItsDefault) {
-    setDefault(LoginController::kSecurityAutodestructKey, false);
+    setDefault(kSecurityAutodestructKey, false);
     auto settings = std::make_shared<SettingAutodestruct>();
     window = showInWindow(settings);
     settle();
     EXPECT_FALSE(settings->mySwitch()->isOn());
     settings->mySwitch()->setOn(true);
     settings->switchChangedValue();
-    EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults()->boolForKey(LoginController::kSecurityAutodestructKey));
+    EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults()->boolForKey(kSecurityAutodestructKey));
     picture("auto-destruction-setting.png");
 }
 

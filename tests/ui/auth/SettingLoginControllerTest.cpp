@@ -1,4 +1,5 @@
 #include "auth/TouchIDManager.h"
+#include "common/DoorNotifications.h"
 #include "crypto/DataKeyFactory.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertController.h"
@@ -121,7 +122,7 @@ TEST_F(SettingLoginControllerTest, TheDoorClosingMidwayReturnsToRestAndChangesNo
     run("tap Use PatternLockController");
     settle(0.3);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        LoginPromptViewController::kLockDoorWillCloseNotification, nullptr);
+        kLockDoorWillCloseNotification, nullptr);
     settle(0.3);
     EXPECT_FALSE(settings->loginController());
     EXPECT_FALSE(settings->chooseLoginTypeViewController());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "auth/tracker/WithingsActivite.h"
+#include "common/DoorNotifications.h"
 #include "platform/bluetooth/BluetoothAir.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/Clock.h"
@@ -34,7 +35,7 @@ protected:
             violations.push_back(v.function);
         });
         lockObserver = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            WithingsActiviteManager::kLockDoorNotification, nullptr,
+            kLockDoorNotification, nullptr,
             [this](const platform::NSNotification&) { ++lockDoorPosted; });
     }
     void TearDown() override {

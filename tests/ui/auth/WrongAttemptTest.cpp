@@ -10,6 +10,7 @@
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/security/Keychain.h"
 #include "platform/uikit/UIProgressView.h"
+#include "settings/SettingsKeys.h"
 #include "store/EncFileManagement.h"
 #include "tests/auth/BreakInPictures.h"
 #include "tests/ui/auth/LoginScreenFixture.h"
@@ -34,7 +35,7 @@ protected:
 };
 
 TEST_F(WrongAttemptTest, EachWrongCodeLeavesARecordWithTheFrontCameraPhotoAndItsThumbnail) {
-    setDefault(LoginController::kWrongPasswordActivatedKey, true);
+    setDefault(kWrongPasswordActivatedKey, true);
     const platform::Bytes older = coloredJPEG(platform::UIColor::redColor());
     putFrontCameraPicture("a-older.jpg", older);
     const platform::Bytes newest = coloredJPEG(platform::UIColor::greenColor(), 120, 80);
@@ -75,7 +76,7 @@ TEST_F(WrongAttemptTest, EachWrongCodeLeavesARecordWithTheFrontCameraPhotoAndIts
 }
 
 TEST_F(WrongAttemptTest, WithoutAPictureTheAttemptIsRecordedWithoutPhotoAndWithoutAlert) {
-    setDefault(LoginController::kWrongPasswordActivatedKey, true);
+    setDefault(kWrongPasswordActivatedKey, true);
     fs::create_directories(platform::AVCaptureDevice::folderForPosition(platform::AVCaptureDevicePosition::Front));
     showPinScreen();
     typeWrongCode("1111");
@@ -86,14 +87,14 @@ TEST_F(WrongAttemptTest, WithoutAPictureTheAttemptIsRecordedWithoutPhotoAndWitho
     EXPECT_EQ(errorsShown, 0);
     EXPECT_FALSE(screen->presentedViewController());
     // Only the main lock screen with the report on records anything.
-    setDefault(LoginController::kWrongPasswordActivatedKey, false);
+    setDefault(kWrongPasswordActivatedKey, false);
     typeWrongCode("2222");
     settle(1);
     EXPECT_EQ(records()->count(), 1u);
 }
 
 TEST_F(WrongAttemptTest, AFingerprintMatchUnlocksThroughTheKeyFileAndAMismatchCountsAsTouchID) {
-    setDefault(LoginController::kWrongPasswordActivatedKey, true);
+    setDefault(kWrongPasswordActivatedKey, true);
     ASSERT_TRUE(TouchIDManager::activateTouchIDWithPassword(kPasscode));
     showPinScreen();
     ASSERT_NE(screenText().find("Touch ID"), std::string::npos) << screenText();
@@ -123,7 +124,7 @@ TEST_F(WrongAttemptTest, AFingerprintMatchUnlocksThroughTheKeyFileAndAMismatchCo
 }
 
 TEST_F(WrongAttemptTest, AutoDestructionLeavesNoVaultKeychainItemSharedFileOrDefault) {
-    setDefault(LoginController::kSecurityAutodestructKey, true);
+    setDefault(kSecurityAutodestructKey, true);
     ASSERT_TRUE(TouchIDManager::activateTouchIDWithPassword(kPasscode));
     const fs::path sharedData =
         platform::DeviceFolder::appGroupContainer(EncFileManagement::kAppGroupIdentifier) / AppDataEraser::kSharedDataFileName;
@@ -172,7 +173,7 @@ struct KeyFileDamageCase {
 class DamagedKeyFileTest : public WrongAttemptTest, public ::testing::WithParamInterface<KeyFileDamageCase> {};
 
 TEST_P(DamagedKeyFileTest, TheRightPasscodeIsNeverCountedAndNothingIsErased) {
-    setDefault(LoginController::kSecurityAutodestructKey, true);
+    setDefault(kSecurityAutodestructKey, true);
     const fs::path keys = EncFileManagement::fileAppKeys();
     const fs::path sharedData =
         platform::DeviceFolder::appGroupContainer(EncFileManagement::kAppGroupIdentifier) / AppDataEraser::kSharedDataFileName;
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
 // error is reported, nothing is counted, and the file stays where it is (a
 // folder in its place makes the read fail as an I/O error would).
 TEST_F(WrongAttemptTest, AKeyFileThatCannotBeReadIsReportedAndLeftInPlace) {
-    setDefault(LoginController::kSecurityAutodestructKey, true);
+    setDefault(kSecurityAutodestructKey, true);
     const fs::path keys = EncFileManagement::fileAppKeys();
     fs::remove(keys);
     fs::create_directories(keys);
@@ -253,7 +254,7 @@ TEST_F(WrongAttemptTest, AKeyFileThatCannotBeReadIsReportedAndLeftInPlace) {
 // a wrong code typed in between waits sealed and joins the list at the next
 // main unlock.
 TEST_F(WrongAttemptTest, TheRecordsOpenWithTheMainPasscodeOnlyAndCloseWhenLocked) {
-    setDefault(LoginController::kWrongPasswordActivatedKey, true);
+    setDefault(kWrongPasswordActivatedKey, true);
     ASSERT_TRUE(PasswordClass::fakePassword()->setPasswordForTheFirstTime(
         std::string("1357"), std::string(PasswordTypes::kFourDigit), "", "", "", ""));
     showPinScreen();

@@ -2,6 +2,7 @@
 
 #include "auth/WrongLoginItems.h"
 #include "auth/WrongLoginRecordList.h"
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/PhotoLibrary.h"
@@ -11,6 +12,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UISwitch.h"
+#include "settings/SettingsKeys.h"
 #include "store/EncFileManagement.h"
 #include "tests/auth/BreakInPictures.h"
 #include "tests/ui/auth/LoginScreenFixture.h"
@@ -44,7 +46,7 @@ protected:
     static platform::Date date(double minutes) { return platform::Date::fromTimeIntervalSince1970(1.7e9 + minutes); }
 
     void showList(bool monitoring) {
-        setDefault(LoginController::kWrongPasswordActivatedKey, monitoring);
+        setDefault(kWrongPasswordActivatedKey, monitoring);
         list = std::make_shared<WrongPasswordViewController>();
         navigation = std::make_shared<platform::UINavigationController>(list);
         window = showInWindow(navigation);
@@ -102,7 +104,7 @@ TEST_F(WrongPasswordViewControllerTest, OffHidesTheAttemptsAndOnListsThemMostRec
     run(std::string("tap ") + WrongPasswordViewController::kSwitchText);
     settle(0.5);
     EXPECT_TRUE(list->monitorSwitch()->isOn());
-    EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults()->boolForKey(LoginController::kWrongPasswordActivatedKey));
+    EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults()->boolForKey(kWrongPasswordActivatedKey));
     EXPECT_EQ(rowCodes(), (std::vector<std::string>{"3333", "2222", "1111"}));
     EXPECT_TRUE(onScreen("Code : 3333")) << screenText();
     EXPECT_LT(screenText().find("Code : 3333"), screenText().find("Code : 1111"));
@@ -124,7 +126,7 @@ TEST_F(WrongPasswordViewControllerTest, SwipingAwayTheLastAttemptRemovesItsSecti
     showList(true);
     ASSERT_TRUE(WrongLoginItems::sharedInstance()->addWrongLoginWithPassword(std::string("4444"), date(180), std::nullopt));
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        WrongPasswordViewController::kLockDoorWillOpenNotification, nullptr);
+        kLockDoorWillOpenNotification, nullptr);
     settle(0.5);
     EXPECT_EQ(rowCodes(), (std::vector<std::string>{"4444", "1111"}));
 

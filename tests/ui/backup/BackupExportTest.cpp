@@ -64,7 +64,7 @@ public:
     }
 
     std::shared_ptr<BackupExport> present(const fs::path& file, bool pdf = false) {
-        auto board = platform::UIStoryboard::storyboardWithName(BackupExportStoryboard::kName);
+        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
         auto screen = std::dynamic_pointer_cast<BackupExport>(
             board->instantiateViewControllerWithIdentifier(BackupExportStoryboard::kDeliveryScene));
         EXPECT_TRUE(screen);

@@ -16,6 +16,7 @@
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
 #include "tests/ui/backup/BackupScreenFixture.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 
 namespace kestrin::test {
 namespace {
@@ -38,7 +39,7 @@ protected:
 
     // Shows the chooser; its row is read from the store as it is now.
     void showChooser() {
-        auto board = platform::UIStoryboard::storyboardWithName(BackupExportStoryboard::kName);
+        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
         ASSERT_TRUE(board);
         chooser = std::dynamic_pointer_cast<BackupSectionChooser>(
             board->instantiateViewControllerWithIdentifier(BackupExportStoryboard::kSectionChooserScene));

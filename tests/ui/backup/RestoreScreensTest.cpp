@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "ui/auth/LoginDigitViewController.h"
+#include "items/CategoryInteractionController.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/backup/BackupAuthenticationViewController.h"
@@ -76,7 +77,7 @@ protected:
             criticalMessages.push_back(report.message);
         });
         refreshObserver = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            BackupImport::kRefreshNotification, nullptr, [this](const platform::NSNotification&) {
+            kRefreshDBNotification, nullptr, [this](const platform::NSNotification&) {
                 events.push_back(alertOnTop() ? "REFRESH_DB after " + alertOnTop()->title().value_or("")
                                               : "REFRESH_DB");
             });
@@ -110,7 +111,7 @@ protected:
 
     // The key screen in a navigation controller presented by the host.
     std::shared_ptr<BackupOpenBackup> presentKeyScreen(const fs::path& file, bool firstLaunch) {
-        auto storyboard = platform::UIStoryboard::storyboardWithName(BackupOpenBackup::kStoryboardName);
+        auto storyboard = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
         auto screen = std::dynamic_pointer_cast<BackupOpenBackup>(
             storyboard->instantiateViewControllerWithIdentifier(BackupOpenBackup::kStoryboardIdentifier));
         EXPECT_TRUE(screen);

@@ -30,6 +30,7 @@
 #include "ui/auth/CategoryAuthenticationViewController.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tripin/TriPinScreens.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/category/CategoryEditorOpener.h"
 #include "ui/category/ContextPickerController.h"
 #include "ui/category/CreateCategoryViewControllerDelegate.h"
@@ -63,7 +64,7 @@ protected:
         CreateCategoryViewController::registerStoryboard();
         auto& center = platform::NSNotificationCenter::defaultCenter();
         for (const char* name : {CreateCategoryViewController::kCategoryProtectionChangedNotification,
-                                 CreateCategoryViewController::kRootControllerRefreshDataNotification})
+                                 kRootControllerRefreshData})
             observers.push_back(center.addObserverForName(
                 name, nullptr, [this, name](const platform::NSNotification&) { posted.push_back(name); }));
     }
@@ -361,7 +362,7 @@ TEST_F(CreateCategoryViewControllerTest, SavingToAnotherStoreMovesTheItemsAndAFa
     EXPECT_EQ(editor->catIC()->itemInCategory().size(), items);
     EXPECT_FALSE(localCategory("L-M"));
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back(), CreateCategoryViewController::kRootControllerRefreshDataNotification);
+    EXPECT_EQ(posted.back(), kRootControllerRefreshData);
     EXPECT_EQ(postedCount(CreateCategoryViewController::kCategoryProtectionChangedNotification), 0);
 
     // A move that fails leaves the category where it is and says so.
@@ -381,7 +382,7 @@ TEST_F(CreateCategoryViewControllerTest, SavingToAnotherStoreMovesTheItemsAndAFa
 }
 
 TEST_F(CreateCategoryViewControllerTest, TheListOpensTheEditorThroughItsOpener) {
-    auto scene = platform::UIStoryboard::storyboardWithName(CreateCategoryViewController::kStoryboardName)
+    auto scene = platform::UIStoryboard::storyboardWithName(kMainStoryboard)
                      ->instantiateViewControllerWithIdentifier(CreateCategoryViewController::kStoryboardIdentifier);
     ASSERT_TRUE(CategoryEditorOpener::prepare(scene, nullptr));
     auto created = std::dynamic_pointer_cast<CreateCategoryViewController>(scene);

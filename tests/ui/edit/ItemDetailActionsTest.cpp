@@ -11,7 +11,9 @@
 #include <sqlite3.h>
 
 #include "items/DocumentType.h"
+#include "items/CategoryInteractionController.h"
 #include "items/ItemICFactory.h"
+#include "store/ContextObject+FileChanges.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "ui/viewer/FileDocumentQLViewController.h"
 #include "platform/graphics/CGContext.h"
@@ -51,8 +53,8 @@ protected:
         save(*local());
         ErrorManagement::clearRecordedReports();
         platform::UIDocumentInteractionController::clearRequests();
-        for (const char* name : {ItemDetailTableViewController::kChangeOnItemNotification,
-                                 ItemDetailTableViewController::kRefreshDBNotification}) {
+        for (const char* name : {FileChanges::kChangeOnItem,
+                                 kRefreshDBNotification}) {
             tokens.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
                 name, nullptr, [this](const platform::NSNotification& n) {
                     // Whether a screen was still over the list when the lists heard of it.

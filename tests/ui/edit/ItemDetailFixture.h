@@ -16,6 +16,7 @@
 #include "store/FIELD_VALUE.h"
 #include "tests/items/ItemsFixture.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
+#include "ui/browser/PrivateViewController.h"
 #include "ui/common/GeneralPasteBoardAccess.h"
 #include "ui/edit/ItemDetailTableViewController.h"
 #include "ui/edit/ItemReadValueTableViewCell.h"
@@ -73,7 +74,7 @@ protected:
     std::shared_ptr<std::shared_ptr<platform::UIViewController>> registerStandInBrowser() {
         auto made = std::make_shared<std::shared_ptr<platform::UIViewController>>();
         platform::UIStoryboard::registerScene(
-            PrivateBrowserScreen::kStoryboardName, "Browser",
+            PrivateViewController::kStoryboardName, "Browser",
             [made](platform::UIStoryboard&) {
                 *made = std::make_shared<platform::UIViewController>();
                 return *made;

@@ -7,11 +7,14 @@
 #include <sqlite3.h>
 
 #include "ui/browser/DisplayPasswordViewController.h"
+#include "common/DoorNotifications.h"
+#include "items/CategoryInteractionController.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIMenuController.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextView.h"
+#include "store/ContextObject+FileChanges.h"
 #include "tests/ui/edit/ItemDetailFixture.h"
 #include "ui/edit/ItemNotesViewController.h"
 #include "ui/edit/ItemReadModeAction.h"
@@ -153,13 +156,13 @@ TEST_F(ItemDetailTest, ChangeOnItemRebuildsOnlyForItsOwnItemAndKeepsARevealedPas
     auto& center = platform::NSNotificationCenter::defaultCenter();
     platform::Value other;
     other.set("itemList", platform::Value::Array{platform::Value(std::string("ANOTHER-ITEM"))});
-    center.postNotificationName(ItemDetailTableViewController::kChangeOnItemNotification, nullptr, other);
+    center.postNotificationName(FileChanges::kChangeOnItem, nullptr, other);
     settle();
     EXPECT_EQ(rowNamed(*detail, "Username")->subtitleField()->text(), "jdoe");
 
     platform::Value own;
     own.set("itemList", platform::Value::Array{platform::Value(*login->itemID())});
-    center.postNotificationName(ItemDetailTableViewController::kChangeOnItemNotification, nullptr, own);
+    center.postNotificationName(FileChanges::kChangeOnItem, nullptr, own);
     settle();
     EXPECT_EQ(rowNamed(*detail, "Username")->subtitleField()->text(), "janed");
     EXPECT_EQ(rowNamed(*detail, "Password")->subtitleField()->text(), kPassword);
@@ -168,14 +171,14 @@ TEST_F(ItemDetailTest, ChangeOnItemRebuildsOnlyForItsOwnItemAndKeepsARevealedPas
 TEST_F(ItemDetailTest, RefreshFindsTheItemAgainOrClosesWhenItIsGone) {
     auto detail = open(login);
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    center.postNotificationName(ItemDetailTableViewController::kRefreshDBNotification);
+    center.postNotificationName(kRefreshDBNotification);
     settle();
     EXPECT_TRUE(list->presentedViewController());
     EXPECT_EQ(detail->itemIDDisplayed(), login->itemID());
 
     local()->moc()->deleteObject(login->item());
     save(*local());
-    center.postNotificationName(ItemDetailTableViewController::kRefreshDBNotification);
+    center.postNotificationName(kRefreshDBNotification);
     settle(1);
     EXPECT_FALSE(list->presentedViewController());
 }
@@ -189,7 +192,7 @@ TEST_F(ItemDetailTest, TheLockClosesWhatTheDetailPresentsAndTheDetailStays) {
     EXPECT_EQ(large->textToDisplay(), kPassword) << "large type shows the real value of a masked row";
     writeScreen("large-type.png");
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        ItemDetailTableViewController::kLockDoorWillCloseNotification);
+        kLockDoorWillCloseNotification);
     settle();
     EXPECT_FALSE(detail->navigationController()->presentedViewController());
     EXPECT_TRUE(list->presentedViewController());

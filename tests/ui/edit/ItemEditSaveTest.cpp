@@ -10,6 +10,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/graphics/UIImage.h"
+#include "store/ContextObject+FileChanges.h"
 #include "tests/items/ItemsFixture.h"
 #include "tests/support/MainQueueFixture.h"
 #include "ui/edit/ItemEditRowModel.h"
@@ -72,7 +73,7 @@ protected:
 TEST_F(ItemEditSaveTest, NewItemIsCommittedWithTheTypedValuesThenAnnounced) {
     std::vector<std::string> posted;
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    auto changes = center.addObserverForName(ItemInterationController::kChangeOnItemNotification, nullptr,
+    auto changes = center.addObserverForName(FileChanges::kChangeOnItem, nullptr,
                                              [&](const platform::NSNotification&) { posted.push_back("change"); });
     auto visible = center.addObserverForName(ItemInterationController::kItemMustBeVisibleNotification, nullptr,
                                              [&](const platform::NSNotification&) { posted.push_back("visible"); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/DoorNotifications.h"
 #include "common/NSDate+Formatter.h"
 #include "crypto/DataKeyFactory.h"
 #include "items/ItemInterationController.h"
@@ -424,7 +425,7 @@ TEST_F(ItemEditControllerTest, LockingClosesTheCreationFlow) {
     runCommand("type Unsaved", 0);
     ASSERT_EQ(root->presentedViewController(), navigation);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        ItemEditTableViewController::kLockDoorWillCloseNotification, nullptr);
+        kLockDoorWillCloseNotification, nullptr);
     settle(1);
     EXPECT_FALSE(root->presentedViewController());
     EXPECT_FALSE(editor->itemIC());

@@ -8,6 +8,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIWindow.h"
+#include "store/ContextObject+FileChanges.h"
 #include "store/ErrorManagement.h"
 #include "tests/ui/edit/EditWindowFixture.h"
 #include "ui/edit/ItemInfoEditViewController.h"
@@ -34,7 +35,7 @@ protected:
         ASSERT_TRUE(item->setValueForFieldID(std::string("Branch in town"), ItemInfoEditViewController::kNotesFieldID));
         ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
         changes = NSNotificationCenter::defaultCenter().addObserverForName(
-            ItemInterationController::kChangeOnItemNotification, nullptr, [this](const NSNotification&) { ++commits; });
+            FileChanges::kChangeOnItem, nullptr, [this](const NSNotification&) { ++commits; });
     }
     void TearDown() override {
         changes.reset();

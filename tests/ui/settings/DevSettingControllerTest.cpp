@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NSNotificationCenter.h"
+#include "items/CategoryInteractionController.h"
 #include "platform/uikit/MFMailComposeViewController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UISwitch.h"
@@ -26,7 +27,7 @@ TEST_F(DevSettingControllerTest, TheDesignFlagIsStoredAndListsAreToldToReload) {
 
     std::vector<const void*> senders;
     auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        DevSettingObjectFactory::kRefreshDBNotification, nullptr,
+        kRefreshDBNotification, nullptr,
         [&](const platform::NSNotification& note) { senders.push_back(note.object); });
     auto toggle = std::dynamic_pointer_cast<platform::UISwitch>(cellAt(*screen, 0, 1)->accessoryView());
     ASSERT_TRUE(toggle);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/foundation/NSLocale.h"
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UIStoryboard.h"
@@ -181,7 +182,7 @@ TEST_F(SettingControllerTest, TheDoorOpeningOnTheOtherVaultRebuildsTheList) {
     EXPECT_TRUE(shows("Security Options"));
     ContextManagement::sharedInstance()->setFakeSafeState(true);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        SettingController::kLockDoorWillOpenNotification);
+        kLockDoorWillOpenNotification);
     settle();
     EXPECT_TRUE(screen->lastFakeState());
     EXPECT_FALSE(shows("Security Options"));
@@ -195,7 +196,7 @@ TEST_F(SettingControllerTest, TheDoorOpeningOnTheOtherVaultRebuildsTheList) {
 
     ContextManagement::sharedInstance()->setFakeSafeState(false);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        SettingController::kLockDoorWillOpenNotification);
+        kLockDoorWillOpenNotification);
     EXPECT_TRUE(shows("Security Options"));
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
         SettingController::kSelectAdvancedSecurityNotification);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/foundation/NSNotificationCenter.h"
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/graphics/CGImage.h"
@@ -155,7 +156,7 @@ TEST_F(SettingsScreensTest, TimePickerStoresPostsAndLeaves) {
 
     int resets = 0;
     auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        TimePickerModel::kResetIdleTimerNotification, nullptr, [&](const platform::NSNotification&) { ++resets; });
+        kResetIdleTimerNotification, nullptr, [&](const platform::NSNotification&) { ++resets; });
     run("tap Never");
     settle(1);
     EXPECT_EQ(defaults()->objectForKey(kAutoLockTimeKey), platform::Value("0"));

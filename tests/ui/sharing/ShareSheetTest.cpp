@@ -19,6 +19,8 @@
 #include "tests/ui/cards/ItemImagesFixture.h"
 #include "ui/sharing/CustomUIActivity.h"
 #include "ui/sharing/SharingSelectedItems.h"
+#include "ui/sharing/SharingSendSteps.h"
+#include "ui/sharing/SharingStoryboard.h"
 #include "ui/sharing/UIActivityFactory.h"
 
 namespace kestrin::test {
@@ -150,8 +152,8 @@ TEST_F(ShareSheetTest, EachSelectionGetsItsActivitiesAndExclusions) {
 
 TEST_F(ShareSheetTest, SecuredSharingOpensTheSendingFormWithTheItemsAndEndsWithIt) {
     auto form = std::make_shared<RecordingSendingForm>();
-    platform::UIStoryboard::registerScene(UIActivityFactory::kSharingStoryboard,
-                                          UIActivityFactory::kSharingTableViewIdentifier,
+    platform::UIStoryboard::registerScene(SharingStoryboard::kName,
+                                          SharingStoryboard::kSendingScene,
                                           [form](platform::UIStoryboard&) { return form; });
     const Items items = {card("Bank"), card("Shop")};
     open(items);
@@ -161,7 +163,7 @@ TEST_F(ShareSheetTest, SecuredSharingOpensTheSendingFormWithTheItemsAndEndsWithI
     EXPECT_EQ(navigation->topViewController(), form);
     EXPECT_EQ(form->selected, items);
     // The form ends the activity; the sheet's flow closes.
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(CustomUIActivity::kCloseActivityView);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingSendSteps::kCloseActivityView);
     settle(1);
     EXPECT_FALSE(parent->presentedViewController());
     EXPECT_EQ(finishedType, std::optional<std::string>(UIActivityFactory::kSecureSharingType));
@@ -170,8 +172,8 @@ TEST_F(ShareSheetTest, SecuredSharingOpensTheSendingFormWithTheItemsAndEndsWithI
 
 TEST_F(ShareSheetTest, SecuredSharingOfflineShowsTheAlertInsteadOfTheForm) {
     bool formAsked = false;
-    platform::UIStoryboard::registerScene(UIActivityFactory::kSharingStoryboard,
-                                          UIActivityFactory::kSharingTableViewIdentifier,
+    platform::UIStoryboard::registerScene(SharingStoryboard::kName,
+                                          SharingStoryboard::kSendingScene,
                                           [&formAsked](platform::UIStoryboard&) {
                                               formAsked = true;
                                               return std::make_shared<RecordingSendingForm>();

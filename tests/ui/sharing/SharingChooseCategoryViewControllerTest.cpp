@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "items/SectionCategoryDataSource.h"
+#include "items/CategoryInteractionController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -11,6 +12,7 @@
 #include "tests/ui/cards/ItemImagesFixture.h"
 #include "tests/ui/sharing/FakeSharingReceiver.h"
 #include "ui/sharing/SharingChooseCategoryViewController.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin::test {
 namespace {
@@ -66,11 +68,11 @@ TEST_F(SharingChooseCategoryViewControllerTest, ListsTheFirstSectionsCategoriesW
 TEST_F(SharingChooseCategoryViewControllerTest, ChoosingACategoryImportsIntoItAndClosesTheFlow) {
     std::vector<std::string> posted;
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    auto refresh = center.addObserverForName(SharingChooseCategoryViewController::kRefreshNotification, nullptr,
+    auto refresh = center.addObserverForName(kRefreshDBNotification, nullptr,
                                              [&](const platform::NSNotification& note) {
                                                  if (note.object == chooser.get()) posted.push_back(note.name);
                                              });
-    auto end = center.addObserverForName(SharingChooseCategoryViewController::kEndItemSharingNotification, nullptr,
+    auto end = center.addObserverForName(SharingSendSteps::kEndItemSharing, nullptr,
                                          [&](const platform::NSNotification& note) { posted.push_back(note.name); });
     chooser->tableViewDidSelectRowAtIndexPath(*chooser->tableView(), {0, 1});
     settle(1);

@@ -17,6 +17,7 @@
 #include "tests/ui/sharing/SharingScreenFixture.h"
 #include "ui/common/GeneralPasteBoardAccess.h"
 #include "ui/sharing/CustomUIActivity.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin::test {
 namespace {
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         SharingScreenTest::SetUp();
         endings = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            SharingCodeTableViewController::kEndItemSharingNotification, nullptr,
+            SharingSendSteps::kEndItemSharing, nullptr,
             [this](const platform::NSNotification&) { ++ended; });
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "settings/PasteBaordManager.h"
 #include "sharing/SharingAvailableTimeManager.h"
+#include "sharing/SharingItems.h"
 #include "sharing/SharingMailAddresses.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/sharing/SharingScreenFixture.h"
@@ -127,14 +128,14 @@ protected:
         std::ofstream(platform::ABAddressBook::folder() / "contacts.vcf", std::ios::binary) << text;
     }
     void storeSender(const std::string& mail, const std::string& name = "Ann") {
-        defaults->setObject(platform::Value(mail), SharingSendSteps::kProfileMailKey);
-        defaults->setObject(platform::Value(name), SharingSendSteps::kProfileNameKey);
+        defaults->setObject(platform::Value(mail), SharingItems::kSenderMailKey);
+        defaults->setObject(platform::Value(name), SharingItems::kSenderNameKey);
     }
     std::shared_ptr<platform::UIAlertController> alertOver(platform::UIViewController& screen) {
         return std::dynamic_pointer_cast<platform::UIAlertController>(screen.presentedViewController());
     }
     void postSuccess(const std::string& key) {
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingSendSteps::kItemsSuccessfullyShared,
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingItems::kItemsSuccessfullyShared,
                                                                             &key);
         settle();
     }

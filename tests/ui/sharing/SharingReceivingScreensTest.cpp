@@ -16,6 +16,7 @@
 #include "ui/sharing/SharingCheckImportViewController.h"
 #include "ui/sharing/SharingImportStoryboard.h"
 #include "ui/sharing/SharingImportViewController.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin::test {
 namespace {
@@ -29,8 +30,8 @@ protected:
     void SetUp() override {
         SharingScreenTest::SetUp();
         SharingImportStoryboard::registerStoryboard(receiver, [] { return nullptr; });
-        for (const char* name : {SharingImportViewController::kStartItemSharingNotification,
-                                 SharingImportViewController::kEndItemSharingNotification}) {
+        for (const char* name : {SharingSendSteps::kStartItemSharing,
+                                 SharingSendSteps::kEndItemSharing}) {
             observers.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
                 name, nullptr, [this](const platform::NSNotification& note) { posted.push_back(note.name); }));
         }
@@ -127,7 +128,7 @@ TEST_F(SharingReceivingScreensTest, AShareThatCannotBeReadOrIsGoneEndsTheFlowOnO
         if (c.answer == Check::Unreachable) writePicture("sharing-check-unreachable.png");
         tapAction(*alert, "OK");
         settle();
-        EXPECT_TRUE(wasPosted(SharingImportViewController::kEndItemSharingNotification));
+        EXPECT_TRUE(wasPosted(SharingSendSteps::kEndItemSharing));
         EXPECT_FALSE(receiver->hasPendingShare());
         EXPECT_FALSE(door->presentedViewController());
     }
@@ -209,7 +210,7 @@ TEST_F(SharingReceivingScreensTest, AWrongKeyShowsTheNoticeAndLeavesTheScreenRea
     screen->importButtonItem->performAction();
     settle();
     EXPECT_EQ(receiver->importedKeys, std::vector<std::string>{"111111"});
-    EXPECT_TRUE(wasPosted(SharingImportViewController::kStartItemSharingNotification));
+    EXPECT_TRUE(wasPosted(SharingSendSteps::kStartItemSharing));
     EXPECT_FALSE(screen->navigationItem()->leftBarButtonItem());
     platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingItems::kWrongPasswordSharingItems);
     settle();
@@ -229,7 +230,7 @@ TEST_F(SharingReceivingScreensTest, AWrongKeyShowsTheNoticeAndLeavesTheScreenRea
     posted.clear();
     screen->leftBarButtonItem->performAction();
     settle();
-    EXPECT_TRUE(wasPosted(SharingImportViewController::kEndItemSharingNotification));
+    EXPECT_TRUE(wasPosted(SharingSendSteps::kEndItemSharing));
     EXPECT_FALSE(door->presentedViewController());
 }
 

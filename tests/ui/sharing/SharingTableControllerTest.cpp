@@ -8,6 +8,7 @@
 #include "platform/uikit/addressbook/ABPeoplePickerListController.h"
 #include "platform/uikit/addressbook/ABPeoplePickerNavigationController.h"
 #include "settings/UIColor+util.h"
+#include "sharing/SharingItems.h"
 #include "tests/ui/sharing/SharingFlowFixture.h"
 #include "ui/sharing/SharingCodeTableViewController.h"
 #include "ui/sharing/SharingTableViewController.h"
@@ -219,7 +220,7 @@ TEST_F(SharingTableControllerTest, AtLevelZeroTheKeyGoesInTheMailAndAnAlertEndsT
 
 TEST_F(SharingTableControllerTest, AtLevelOneTheKeyStaysOutAndTheAccessCodeScreenFollows) {
     storeSender("me@example.org", "Ann");
-    defaults->setInteger(1, SharingSendSteps::kSecurityLevelKey);
+    defaults->setInteger(1, SharingItems::kSecurityLevelKey);
     show();
     type("bob@example.org");
     form->sendButton->performAction();
@@ -241,7 +242,7 @@ TEST_F(SharingTableControllerTest, AFailedSendEndsTheFlow) {
     type("bob@example.org");
     form->sendButton->performAction();
     settle();
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingSendSteps::kErrorWhileSharingItems);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingItems::kErrorWhileSharingItems);
     settle();
     EXPECT_EQ(posted, (std::vector<std::string>{SharingSendSteps::kStartItemSharing, SharingSendSteps::kEndItemSharing,
                                                 SharingSendSteps::kCloseActivityView}));

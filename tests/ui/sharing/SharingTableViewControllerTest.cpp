@@ -6,6 +6,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextField.h"
+#include "sharing/SharingItems.h"
 #include "tests/ui/sharing/SharingFlowFixture.h"
 #include "ui/sharing/SharingAvailableTimeViewController.h"
 #include "ui/sharing/SharingCodeTableViewController.h"
@@ -47,8 +48,8 @@ TEST_F(SharingTableViewControllerTest, FromTheOptionsButtonThereIsNoSendAndAFres
     ASSERT_TRUE(options);
     EXPECT_FALSE(options->recipientMails);
     EXPECT_FALSE(options->navigationItem()->rightBarButtonItem());
-    EXPECT_EQ(defaults->integerForKey(SharingSendSteps::kSecurityLevelKey), 0);
-    EXPECT_TRUE(defaults->hasStoredValue(SharingSendSteps::kSecurityLevelKey));
+    EXPECT_EQ(defaults->integerForKey(SharingItems::kSecurityLevelKey), 0);
+    EXPECT_TRUE(defaults->hasStoredValue(SharingItems::kSecurityLevelKey));
     EXPECT_EQ(options->securityAutomatic->accessoryType(), platform::UITableViewCellAccessoryType::Checkmark);
     EXPECT_EQ(options->securityManual->accessoryType(), platform::UITableViewCellAccessoryType::None);
     EXPECT_EQ(options->personnalMail->text(), "me@example.org");
@@ -61,15 +62,15 @@ TEST_F(SharingTableViewControllerTest, ALevelPickedAndANameTypedStayStoredWithou
     auto options = openOptions(false);
     ASSERT_TRUE(options);
     select(*options, 2, 1);
-    EXPECT_EQ(defaults->integerForKey(SharingSendSteps::kSecurityLevelKey), 1);
+    EXPECT_EQ(defaults->integerForKey(SharingItems::kSecurityLevelKey), 1);
     EXPECT_EQ(options->securityManual->accessoryType(), platform::UITableViewCellAccessoryType::Checkmark);
     EXPECT_EQ(options->securityAutomatic->accessoryType(), platform::UITableViewCellAccessoryType::None);
     typeInto(*options->senderName, "Ann");
     typeInto(*options->personnalMail, "me@example.org");
     options->personnalMail->resignFirstResponder();
     settle();
-    EXPECT_EQ(defaults->stringForKey(SharingSendSteps::kProfileNameKey), "Ann");
-    EXPECT_EQ(defaults->stringForKey(SharingSendSteps::kProfileMailKey), "me@example.org");
+    EXPECT_EQ(defaults->stringForKey(SharingItems::kSenderNameKey), "Ann");
+    EXPECT_EQ(defaults->stringForKey(SharingItems::kSenderMailKey), "me@example.org");
     // Back on the form, the stored mail turns "Next" into "Send".
     flow->popViewControllerAnimated(false);
     settle();
@@ -104,7 +105,7 @@ TEST_F(SharingTableViewControllerTest, FromASendAttemptSendWaitsForAValidMailThe
     ASSERT_EQ(sends.size(), 1u);
     EXPECT_EQ(sends[0].mails, std::vector<std::string>{"ann@example.org"});
     EXPECT_EQ(sends[0].body.find("482"), std::string::npos);
-    EXPECT_EQ(defaults->stringForKey(SharingSendSteps::kProfileMailKey), "me@example.org");
+    EXPECT_EQ(defaults->stringForKey(SharingItems::kSenderMailKey), "me@example.org");
     postSuccess("482913");
     auto code = std::dynamic_pointer_cast<SharingCodeTableViewController>(flow->topViewController());
     ASSERT_TRUE(code);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "common/DoorNotifications.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
@@ -11,6 +12,7 @@
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/sync/SyncSettingsFixture.h"
 #include "ui/auth/LoginPromptViewController.h"
+#include "ui/sync/SettingiCloud_FileExplorer.h"
 
 namespace kestrin::test {
 namespace {
@@ -19,7 +21,7 @@ namespace {
 class SettingiCloud_TroubleShootingTest : public SyncSettingsTest {
 protected:
     void show(const std::shared_ptr<ContextObject>& store, const std::string& title = "CloudKit") {
-        auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_TroubleShooting::kStoryboardName);
+        auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_FileExplorer::kStoryboardName);
         ASSERT_TRUE(storyboard);
         screen = std::dynamic_pointer_cast<SettingiCloud_TroubleShooting>(
             storyboard->instantiateViewControllerWithIdentifier(SettingiCloud_TroubleShooting::kStoryboardIdentifier));
@@ -105,7 +107,7 @@ TEST_F(SettingiCloud_TroubleShootingTest, LockingDuringAForcedSynchronisationHid
     EXPECT_FLOAT_EQ(hud->progress(), 0.5f);
     screenshot("troubleshooting-forced-synchronization");
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        LoginPromptViewController::kLockDoorWillCloseNotification);
+        kLockDoorWillCloseNotification);
     EXPECT_EQ(screen->currentHUD(), nullptr);
     EXPECT_EQ(shownHUD(), nullptr);
     EXPECT_TRUE(isOpen());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/DoorNotifications.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/NSBundle.h"
@@ -20,6 +21,7 @@
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITouch.h"
+#include "settings/SettingsKeys.h"
 #include "store/AuthenticationManagement.h"
 #include "ui/auth/LoginController.h"
 #include "ui/auth/LoginLockedViewController.h"
@@ -374,7 +376,7 @@ std::shared_ptr<platform::UIView> DetailLoginController::dotAt(platform::CGPoint
 }
 
 void DetailLoginController::playTick() {
-    if (platform::NSUserDefaults::standardUserDefaults()->objectForKey(LoginController::kSoundIsActiveKey).boolOr(false))
+    if (platform::NSUserDefaults::standardUserDefaults()->objectForKey(kSoundIsActiveKey).boolOr(false))
         platform::AudioServicesPlaySystemSound(kKeyClickSound);
 }
 

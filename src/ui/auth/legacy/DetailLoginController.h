@@ -47,8 +47,6 @@ public:
     static constexpr const char* kWheelNib = "WheelController";
     static constexpr const char* kTriPinNib = "TriPinController";
     static constexpr const char* kAutodestructionActivatedNotification = "autodestructionActivated";
-    static constexpr const char* kLockDoorWillCloseNotification = "LockDoorWillClose";
-    static constexpr const char* kLockDoorDidOpenNotification = "LockDoorDidOpen";
     static constexpr int kLockSeconds = 16;
     static constexpr double kAutodestructionSeconds = 5.0;
     static constexpr double kAutodestructionStep = 0.1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/DoorNotifications.h"
 #include "common/SystemVersionManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"

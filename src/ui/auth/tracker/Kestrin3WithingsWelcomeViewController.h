@@ -22,7 +22,6 @@ public:
     static constexpr const char* kStoryboardName = "Kestrin3WelcomeStoryboard";
     static constexpr const char* kSceneIdentifier = "withings";
     static constexpr const char* kAnsweredKey = "welcomeScreenWithings";
-    static constexpr const char* kSelectSettingsTabNotification = "selectSettingsTab";
     static constexpr const char* kSelectAdvancedSecurityNotification = "selectAdvancedSecurity";
 
     static void registerStoryboard();

@@ -1,5 +1,6 @@
 #include "ui/auth/tracker/WithingsActiviteManager.h"
 
+#include "common/DoorNotifications.h"
 #include "ui/auth/tracker/TrackerSingletons.h"
 
 #include <cmath>

@@ -34,8 +34,6 @@ public:
     static constexpr const char* kRegisteredKey = "withingsActiviteRegistered";
     static constexpr const char* kRegisteredNameKey = "withingsActiviteRegisteredName";
     static constexpr const char* kDetectedNotification = "withingsActiviteDetected";
-    static constexpr const char* kLockDoorNotification = "LockDoor";
-    static constexpr const char* kResetIdleTimerNotification = "resetIdleTimer";
     // Seconds without a sign of presence before the lock, and before a visible
     // tracker is dropped.
     static constexpr double kPresenceTimeout = 20.0;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "common/DeviceUtil.h"
+#include "common/DoorNotifications.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -182,7 +183,7 @@ void WithingsActiviteViewController::upairButtonPressed() {
     WithingsActiviteManager::sharedInstance()->unregisterWithingsActivite();
     showLooking();
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        WithingsActiviteManager::kResetIdleTimerNotification);
+        kResetIdleTimerNotification);
 }
 
 void WithingsActiviteViewController::urlButtonPressed() { TrackerGateway::openGateway(); }

@@ -16,16 +16,9 @@ inline constexpr const char* kLockDoorDidCloseNotification = "LockDoorDidClose";
 inline constexpr const char* kResetIdleTimerNotification = "resetIdleTimer";
 inline constexpr const char* kRegisterForRemoteNotificationsNotification = "registerForRemoteNotifications";
 inline constexpr const char* kImportSharedItemsNotification = "importSharedItems";
-inline constexpr const char* kPasteBoardClearedNotification = "pasteBoardCleared";
 inline constexpr const char* kInfoFirstLaunchDidFinishNotification = "InfoFirstLaunchDidFinish";
-inline constexpr const char* kStartItemSharingNotification = "startItemSharing";
-inline constexpr const char* kEndItemSharingNotification = "endItemSharing";
-inline constexpr const char* kNeedThumbnailFullRegenerationNotification = "needThumbnailFullRegeneration";
-inline constexpr const char* kChangedCurrentCategoryNotification = "changedCurrentCategory";
 inline constexpr const char* kSelectSettingsTabNotification = "selectSettingsTab";
 inline constexpr const char* kShowIpadSettingsNotification = "showIpadSettings";
-inline constexpr const char* kRefreshDBNotification = "REFRESH_DB";
-inline constexpr const char* kCloudkitPushNotification = "cloudkitPushNotification";
 
 // YES once the first installation has finished; until then nothing locks.
 inline constexpr const char* kIsNotFirstLaunchKey = "isNotFirstLaunch";
