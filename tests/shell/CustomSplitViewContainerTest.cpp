@@ -20,6 +20,7 @@
 #include "tests/shell/DoorAppFixture.h"
 #include "ui/browse/CategoryListViewController.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/StoryboardNames.h"
 
 namespace kestrin::test {
 namespace {
@@ -35,12 +36,12 @@ protected:
         useTablet();
         launch();
         unlock();
-        auto board = platform::UIStoryboard::storyboardWithName(AppDelegateIOS::kMainStoryboardName);
+        auto board = platform::UIStoryboard::storyboardWithName(kMainStoryboard);
         ASSERT_TRUE(board);
         list = std::dynamic_pointer_cast<CategoryListViewController>(
-            board->instantiateViewControllerWithIdentifier(MainInterfaceFactory::kCategoryListIdentifier));
+            board->instantiateViewControllerWithIdentifier(CategoryListViewController::kStoryboardIdentifier));
         items = std::dynamic_pointer_cast<MultipleItemViewController>(
-            board->instantiateViewControllerWithIdentifier(MainInterfaceFactory::kMultipleItemIdentifier));
+            board->instantiateViewControllerWithIdentifier(MultipleItemViewController::kStoryboardIdentifier));
         ASSERT_TRUE(list && items);
         split = std::make_shared<platform::UISplitViewController>();
         split->setViewControllers({std::make_shared<platform::UINavigationController>(list),
