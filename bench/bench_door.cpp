@@ -83,6 +83,10 @@ public:
     void mainVaultDidUnlock() override {}
     bool moveFileInPrepareForImport(const std::string&, const std::string&) override { return false; }
     bool promptImportOfWaitingFiles(const std::shared_ptr<platform::UIViewController>&) override { return false; }
+    bool promptRestoreOfWaitingBackup(const std::shared_ptr<platform::UIViewController>&,
+                                      std::function<void()>) override {
+        return false;
+    }
     void promptStartUpMessages(const std::shared_ptr<platform::UIViewController>&) override {}
 };
 
