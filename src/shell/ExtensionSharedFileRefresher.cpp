@@ -7,13 +7,14 @@
 #include "shell/ExtensionSharedGroupManager.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ErrorManagement.h"
+#include "ui/category/CreateCategoryViewController.h"
 
 namespace kestrin {
 
 ExtensionSharedFileRefresher::ExtensionSharedFileRefresher() {
     auto& center = platform::NSNotificationCenter::defaultCenter();
     for (const char* name : {AuthenticationManagement::kApplicationDidLockNotification,
-                             ExtensionSharedGroupManager::kCategoryProtectionChangedNotification}) {
+                             CreateCategoryViewController::kCategoryProtectionChangedNotification}) {
         observers_.push_back(
             center.addObserverForName(name, nullptr, [](const platform::NSNotification&) { refreshIfInstalled(); }));
     }

@@ -30,9 +30,6 @@ public:
     static constexpr const char* kItemsEntry = "items";
     // Posted (no object) when a passcode opened every key of the file.
     static constexpr const char* kExtensionAuthenticatedNotification = "extensionAuthenticated";
-    // Posted by the category editor when a category's protection changed; the
-    // file is written again, since protected categories are left out of it.
-    static constexpr const char* kCategoryProtectionChangedNotification = "CategoryProtectionChanged";
     // Device identifier -> that device's data key in clear.
     using KeyMap = std::map<std::string, SecureBytes>;
 

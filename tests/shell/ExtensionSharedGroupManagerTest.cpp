@@ -18,6 +18,7 @@
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "store/AuthenticationManagement.h"
 #include "tests/items/ItemCommitFixture.h"
+#include "ui/category/CreateCategoryViewController.h"
 
 namespace kestrin::test {
 
@@ -247,10 +248,10 @@ TEST_F(ExtensionSharedGroupManagerTest, TheFileFollowsLocksAndProtectionChangesO
     login("Mail", "alice");
     auto& center = platform::NSNotificationCenter::defaultCenter();
     // Before the first installation ends nothing is written.
-    center.postNotificationName(ExtensionSharedGroupManager::kCategoryProtectionChangedNotification);
+    center.postNotificationName(CreateCategoryViewController::kCategoryProtectionChangedNotification);
     EXPECT_FALSE(std::filesystem::exists(path));
     platform::NSUserDefaults::standardUserDefaults()->setBool(true, kIsNotFirstLaunchKey);
-    center.postNotificationName(ExtensionSharedGroupManager::kCategoryProtectionChangedNotification);
+    center.postNotificationName(CreateCategoryViewController::kCategoryProtectionChangedNotification);
     EXPECT_TRUE(std::filesystem::exists(path));
     std::filesystem::remove(path);
     center.postNotificationName(AuthenticationManagement::kApplicationDidLockNotification);

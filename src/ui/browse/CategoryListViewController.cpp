@@ -31,6 +31,7 @@
 #include "platform/uikit/UIVisualEffectView.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextObject.h"
+#include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "ui/browse/BrowseAppearance.h"
 #include "ui/browse/CategoryBadgeView.h"
 #include "ui/browse/CategoryEditorScene.h"
@@ -49,7 +50,6 @@ namespace {
 constexpr const char* kRefreshNotifications[] = {"LockDoorWillOpen", "RootControllerRefreshData", "changeOnItem",
                                                  "changeOnCategory", "REFRESH_DB",        "updateTintColor",
                                                  "RefreshDataOnIpad"};
-constexpr const char* kSelectAdvancedSecurity = "selectAdvancedSecurity";
 
 std::string L(const char* text) { return platform::NSLocalizedString(text); }
 
@@ -564,7 +564,7 @@ void CategoryListViewController::openSetting() {
         auto self = weak.lock();
         if (!self || !self->showSettingsFromNotif_) return;
         self->showSettingsFromNotif_ = false;
-        post(kSelectAdvancedSecurity);
+        post(Kestrin3WithingsWelcomeViewController::kSelectAdvancedSecurityNotification);
     });
 }
 

@@ -11,8 +11,10 @@
 #include "items/ItemStatusManager.h"
 #include "items/SearchManager.h"
 #include "store/ContextObject+FileChanges.h"
+#include "ui/browse/DisplayModePickerTableViewController.h"
 #include "ui/browse/ItemCollectionViewController.h"
 #include "ui/browse/ItemListViewController.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -457,8 +459,8 @@ void MultipleItemViewController::registerNotifications() {
         me.scrollToItemIDAnimated(*itemID, note.userInfo["animated"].boolean().value_or(false));
     });
     observe("CategoryProtectionChanged", [](auto& me, auto&) { me.updateDoubleProtectionCategoryState(); });
-    observe(kUpdateTintColor, [](auto& me, auto&) { me.updateTintColor(); });
-    observe(kUpdateDisplayMode, [](auto& me, auto&) { me.displayModeHasChanged(); });
+    observe(kUpdateTintColorNotification, [](auto& me, auto&) { me.updateTintColor(); });
+    observe(DisplayModePickerTableViewController::kUpdateDisplayMode, [](auto& me, auto&) { me.displayModeHasChanged(); });
     observe(kActivityTerminated, [](auto& me, auto&) { me.endEditing(); });
 }
 

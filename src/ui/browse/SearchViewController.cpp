@@ -26,11 +26,11 @@
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/StoryboardNames.h"
+#include "ui/common/AppearanceManager.h"
 
 namespace kestrin {
 
 namespace {
-constexpr const char* kUpdateTintColor = "updateTintColor";
 constexpr double kSearchBarHeight = 44;
 // The navigation bar's own colour when no tint is set.
 const platform::UIColor kBarColor{0.97, 0.97, 0.97, 1};
@@ -58,7 +58,7 @@ void SearchViewController::viewDidLoad() {
     }
     std::weak_ptr<SearchViewController> weak = sharedAs<SearchViewController>();
     tintObserver_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kUpdateTintColor, nullptr, [weak](const platform::NSNotification&) {
+        kUpdateTintColorNotification, nullptr, [weak](const platform::NSNotification&) {
             if (auto self = weak.lock(); self && self->isViewLoaded()) self->tableView()->reloadData();
         });
     // The results of a search never outlive the vault's opening.

@@ -12,6 +12,7 @@
 #include "items/ContextManagement+InteractionControllers.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
+#include "ui/edit/ItemEditActions.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
@@ -302,7 +303,7 @@ void ItemDetailTableViewController::viewDidLoad() {
     observers_.push_back(center.addObserverForName(kLockDoorWillCloseNotification, nullptr, [weak](const auto&) {
         if (auto me = weak.lock()) me->lockDoorWillClose();
     }));
-    observers_.push_back(center.addObserverForName(kDeleteCurrentItemNotification, nullptr, [weak](const auto&) {
+    observers_.push_back(center.addObserverForName(ItemEditActions::kDeleteCurrentItemNotification, nullptr, [weak](const auto&) {
         if (auto me = weak.lock()) me->deleteItemFromEditScreen();
     }));
     observers_.push_back(center.addObserverForName(

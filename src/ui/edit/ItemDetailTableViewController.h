@@ -67,9 +67,6 @@ public:
     static constexpr const char* kStoryboardName = "ItemStoryboard";
     static constexpr const char* kStoryboardIdentifier = "ItemDetail";
     static constexpr const char* kNavigationIdentifier = "ItemDetailNavigation";
-    // Notifications this screen follows.
-    // The editor's request to delete the item shown.
-    static constexpr const char* kDeleteCurrentItemNotification = "deleteCurrentItem";
     // The card of the header: the document-preview file type.
     static constexpr int kHeaderCardFileType = FileTypePreviewFileDocument;
     // A copied value's message and how long it shows.

@@ -11,6 +11,9 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UITableView.h"
+#include "ui/auth/LoginController.h"
+#include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/settings/SettingObject.h"
 #include "ui/settings/SettingObjectFactory.h"
 #include "ui/settings/SettingsTabLinks.h"
@@ -41,10 +44,10 @@ void SettingController::viewDidLoad() {
     clearsSelectionOnViewWillAppear = true;
     observe(kLockDoorWillOpenNotification, &SettingController::lockDoorWillOpen);
     observe(kUpdateTintColorNotification, &SettingController::updateTintColor);
-    observe(kSelectAboutNotification, &SettingController::selectAbout);
+    observe(LoginController::kSettingsSelectAboutNotification, &SettingController::selectAbout);
     observe(kRemoteNotificationCleaned, &SettingController::remoteNotificationUpdate);
     observe(kRemoteNotificationAdded, &SettingController::remoteNotificationUpdate);
-    observe(kSelectAdvancedSecurityNotification, &SettingController::selectAdvancedSecurity);
+    observe(Kestrin3WithingsWelcomeViewController::kSelectAdvancedSecurityNotification, &SettingController::selectAdvancedSecurity);
     if (SystemVersionManager::isIpad()) {
         auto done = std::make_shared<platform::UIBarButtonItem>(platform::UIBarButtonSystemItem::Done);
         std::weak_ptr<SettingController> weak = sharedAs<SettingController>();

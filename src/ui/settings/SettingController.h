@@ -25,11 +25,8 @@ namespace kestrin {
 class SettingController : public SettingObjectViewController, public platform::UISplitViewControllerDelegate {
 public:
     static constexpr const char* kTitle = "Setting";
-    static constexpr const char* kUpdateTintColorNotification = "updateTintColor";
-    static constexpr const char* kSelectAboutNotification = "settingsSelectAbout";
     static constexpr const char* kRemoteNotificationCleaned = "remoteNotificationCleaned";
     static constexpr const char* kRemoteNotificationAdded = "remoteNotificationAdded";
-    static constexpr const char* kSelectAdvancedSecurityNotification = "selectAdvancedSecurity";
 
     std::vector<SettingObjectSection> sectionContent() override;
 

@@ -14,6 +14,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/ItemICFactory.h"
 #include "store/ContextObject+FileChanges.h"
+#include "ui/edit/ItemEditActions.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "ui/viewer/FileDocumentQLViewController.h"
 #include "platform/graphics/CGContext.h"
@@ -388,7 +389,7 @@ TEST_F(ItemDetailActionsTest, TheEditorsDeleteRequestDeletesTheItemShown) {
     const std::string id = *login->itemID();
     auto detail = open(login);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        ItemDetailTableViewController::kDeleteCurrentItemNotification);
+        ItemEditActions::kDeleteCurrentItemNotification);
     settle(1);
     EXPECT_FALSE(reread(id));
     EXPECT_FALSE(list->presentedViewController());

@@ -7,6 +7,8 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "ui/auth/LoginController.h"
+#include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "ui/settings/SecurityOptionsController.h"
 #include "ui/settings/SettingContainerController.h"
 #include "ui/settings/SettingController.h"
@@ -191,7 +193,7 @@ TEST_F(SettingControllerTest, TheDoorOpeningOnTheOtherVaultRebuildsTheList) {
 
     // "selectAdvancedSecurity" finds no row in the decoy vault.
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        SettingController::kSelectAdvancedSecurityNotification);
+        Kestrin3WithingsWelcomeViewController::kSelectAdvancedSecurityNotification);
     EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
 
     ContextManagement::sharedInstance()->setFakeSafeState(false);
@@ -199,7 +201,7 @@ TEST_F(SettingControllerTest, TheDoorOpeningOnTheOtherVaultRebuildsTheList) {
         kLockDoorWillOpenNotification);
     EXPECT_TRUE(shows("Security Options"));
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        SettingController::kSelectAdvancedSecurityNotification);
+        Kestrin3WithingsWelcomeViewController::kSelectAdvancedSecurityNotification);
     settle(1);
     const auto& stack = screen->navigationController()->viewControllers();
     ASSERT_EQ(stack.size(), 2u);
@@ -253,7 +255,7 @@ TEST_F(SettingControllerTest, ATabletShowsTheListAndAboutSideBySide) {
     screenshot("security-options-tablet");
 
     // "settingsSelectAbout" brings About back.
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(SettingController::kSelectAboutNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(LoginController::kSettingsSelectAboutNotification);
     settle(1);
     detail = std::dynamic_pointer_cast<platform::UINavigationController>(split->viewControllers()[1]);
     EXPECT_EQ(detail->topViewController()->title(), "About Screen");
