@@ -1,10 +1,14 @@
 #include "platform/ubiquity/NSMetadataQuery.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/ubiquity/MetadataPredicateEvaluator.h"
 #include "platform/ubiquity/UbiquityItemAttributes.h"
 #include "platform/ubiquity/UbiquityLocalScan.h"
@@ -81,12 +85,44 @@ bool inDocuments(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<NSMetadataQuery> NSMetadataQuery::make(std::shared_ptr<UbiquitySyncAgent> agent) {
-    return std::shared_ptr<NSMetadataQuery>(new NSMetadataQuery(std::move(agent)));
+struct NSMetadataQuery::WatchWindow {
+    Mutex mutex;
+    bool watching KESTRIN_GUARDED_BY(mutex) = false;
+    bool walkedUnwatched KESTRIN_GUARDED_BY(mutex) = false;
+
+    // Query queue, as a whole walk begins.
+    void walkBegins() {
+        MutexLock lock(mutex);
+        if (!watching) walkedUnwatched = true;
+    }
+    // Global queue, once the watch is in place.
+    void watchInPlace() {
+        MutexLock lock(mutex);
+        watching = true;
+    }
+    // Main queue: whether a walk missed what the watch could not yet see.
+    bool takeMissedWalk() {
+        MutexLock lock(mutex);
+        return std::exchange(walkedUnwatched, false);
+    }
+};
+
+std::shared_ptr<NSMetadataQuery> NSMetadataQuery::make(std::shared_ptr<UbiquitySyncAgent> agent,
+                                                       WatchStart watchStart) {
+    if (!watchStart)
+        watchStart = [](const std::filesystem::path& root, std::function<void()> changed) {
+            return std::shared_ptr<UbiquityTreeWatcher>(
+                UbiquityTreeWatcher::watch(root, std::move(changed), 0.05, nullptr, true));
+        };
+    return std::shared_ptr<NSMetadataQuery>(new NSMetadataQuery(std::move(agent), std::move(watchStart)));
 }
 
-NSMetadataQuery::NSMetadataQuery(std::shared_ptr<UbiquitySyncAgent> agent)
-    : agent_(std::move(agent)), scan_(std::make_shared<Scan>()), queue_(DispatchQueue::serial("NSMetadataQuery")) {}
+NSMetadataQuery::NSMetadataQuery(std::shared_ptr<UbiquitySyncAgent> agent, WatchStart watchStart)
+    : agent_(std::move(agent)),
+      watchStart_(std::move(watchStart)),
+      watchWindow_(std::make_shared<WatchWindow>()),
+      scan_(std::make_shared<Scan>()),
+      queue_(DispatchQueue::serial("NSMetadataQuery")) {}
 
 NSMetadataQuery::~NSMetadataQuery() { stopQuery(); }
 
@@ -107,13 +143,19 @@ bool NSMetadataQuery::startQuery() {
     };
     agentObservation_ = agent_->observeChanges(changed);
     // The watch of a large tree is set up beside the gathering, not before it.
-    DispatchQueue::global()->async([weak, root = agent_->containerURL(), changed] {
-        std::shared_ptr<UbiquityTreeWatcher> watcher = UbiquityTreeWatcher::watch(root, changed, 0.05, nullptr, true);
-        DispatchQueue::main()->async([weak, watcher] {
-            auto query = weak.lock();
-            if (query && !query->stopped_) query->watcher_ = watcher;
+    DispatchQueue::global()->async(
+        [weak, root = agent_->containerURL(), changed, watchStart = watchStart_, window = watchWindow_] {
+            std::shared_ptr<UbiquityTreeWatcher> watcher = watchStart(root, changed);
+            if (watcher) window->watchInPlace();
+            DispatchQueue::main()->async([weak, watcher, window] {
+                auto query = weak.lock();
+                if (!query || query->stopped_ || !watcher) return;
+                query->watcher_ = watcher;
+                // The watcher's first take says nothing: the pass asked here
+                // walks the whole tree.
+                if (window->takeMissedWalk()) query->containerDidChange();
+            });
         });
-    });
     NSNotificationCenter::defaultCenter().postNotificationName(NSMetadataQueryDidStartGatheringNotification, this);
     scheduleGather();
     return true;
@@ -157,7 +199,9 @@ void NSMetadataQuery::scheduleGather() {
     const auto predicate = predicate_;
     // Until the watcher is in place nothing says what changed: a whole walk.
     UbiquityTreeWatcher::Changes changes = watcher_ ? watcher_->takeChanges() : std::nullopt;
-    queue_->async([weak, root, known, documentsOnly, predicate, first, scan = scan_, changes = std::move(changes)] {
+    queue_->async([weak, root, known, documentsOnly, predicate, first, scan = scan_, window = watchWindow_,
+                   changes = std::move(changes)] {
+        if (!changes) window->walkBegins();
         scan->update(root, changes, known);
         const auto& local = scan->files;
         static const UbiquitySyncAgent::KnownFiles none;

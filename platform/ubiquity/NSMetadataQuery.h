@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +47,13 @@ inline constexpr const char* NSMetadataQueryUpdateRemovedItemsKey = "kMDQueryUpd
 // Results are in path order. Main thread only, except where said.
 class NSMetadataQuery : public std::enable_shared_from_this<NSMetadataQuery> {
 public:
+    // Sets up the watch of the container's tree (called on a global queue,
+    // beside the first gathering): UbiquityTreeWatcher::watch by default.
+    using WatchStart = std::function<std::shared_ptr<UbiquityTreeWatcher>(const std::filesystem::path& root,
+                                                                           std::function<void()> changed)>;
     // A query over the container that `agent` keeps.
-    static std::shared_ptr<NSMetadataQuery> make(std::shared_ptr<UbiquitySyncAgent> agent);
+    static std::shared_ptr<NSMetadataQuery> make(std::shared_ptr<UbiquitySyncAgent> agent,
+                                                 WatchStart watchStart = {});
     ~NSMetadataQuery();
     NSMetadataQuery(const NSMetadataQuery&) = delete;
     NSMetadataQuery& operator=(const NSMetadataQuery&) = delete;
@@ -82,7 +89,7 @@ public:
     const std::vector<std::shared_ptr<const NSMetadataItem>>& updateRemovedItems() const { return removed_; }
 
 private:
-    explicit NSMetadataQuery(std::shared_ptr<UbiquitySyncAgent> agent);
+    NSMetadataQuery(std::shared_ptr<UbiquitySyncAgent> agent, WatchStart watchStart);
     using Items = std::vector<std::shared_ptr<const NSMetadataItem>>;
     // Any thread: asks for a fresh pass (coalesced with one already asked).
     void containerDidChange();
@@ -103,6 +110,12 @@ private:
     Items results_;
     Items added_, changed_, removed_;
     std::shared_ptr<UbiquityTreeWatcher> watcher_;
+    WatchStart watchStart_;
+    // Whether the watch is in place, and whether a whole walk began before it
+    // was: what changed then is in no watcher's changes, so the query walks
+    // once more when the watch arrives. Shared with the queues.
+    struct WatchWindow;
+    std::shared_ptr<WatchWindow> watchWindow_;
     // The query queue's picture of the container, brought up to date on each
     // pass for what changed (the first pass, and any the watcher cannot say
     // what changed for, walk it whole).

@@ -1,6 +1,9 @@
 #include "platform/ubiquity/NSMetadataQuery.h"
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/ubiquity/UbiquityTreeWatcher.h"
 #include "tests/platform/ubiquity/UbiquityTestLayout.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestDevice.h"
@@ -230,6 +234,57 @@ TEST_F(NSMetadataQueryTest, AFileRemovedHereLeavesTheResultsAndIsNeverDownloaded
     }));
     EXPECT_FALSE(fs::exists(agent->containerURL() / path));
     EXPECT_FALSE(names(*query).count(path));
+}
+
+// A change made while the first gathering runs and before the watch of the
+// tree is in place is seen no less: once the watch arrives the query walks
+// again. The watch's set-up is held until the change is made, offline so that
+// only the query's own watch can see it.
+TEST_F(NSMetadataQueryTest, AChangeMadeBeforeTheWatchIsInPlaceReachesTheResults) {
+    struct HeldWatch {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool go = false;
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                go = true;
+            }
+            released.notify_all();
+        }
+    };
+    ASSERT_TRUE(settleUntil([&] { return isInStepOnDevice(*agent, "RootUserDocument/c_B/i_3/item-info.plist"); }));
+    network->store(false);  // the agent then has nothing to tell of
+    auto held = std::make_shared<HeldWatch>();
+    struct Release {
+        std::shared_ptr<HeldWatch> held;
+        ~Release() { held->release(); }
+    } releaseAtEnd{held};
+    auto query = platform::NSMetadataQuery::make(
+        agent, [held](const fs::path& root, std::function<void()> changed) {
+            std::unique_lock lock(held->mutex);
+            held->released.wait(lock, [&] { return held->go; });
+            return std::shared_ptr<platform::UbiquityTreeWatcher>(
+                platform::UbiquityTreeWatcher::watch(root, std::move(changed), 0.05, nullptr, true));
+        });
+    query->setSearchScopes({platform::NSMetadataQueryUbiquitousDataScope});
+    auto gathered = std::make_shared<bool>(false);
+    observers.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        platform::NSMetadataQueryDidFinishGatheringNotification, query.get(),
+        [gathered](const platform::NSNotification&) { *gathered = true; }));
+    ASSERT_TRUE(query->startQuery());
+    queries.push_back(query);
+    ASSERT_TRUE(settleUntil([gathered] { return *gathered; }));
+    const std::string removed = "RootUserDocument/c_B/i_3/item-info.plist";
+    ASSERT_TRUE(names(*query).count(removed));
+
+    fs::remove_all(agent->containerURL() / "RootUserDocument/c_B");
+    write("RootUserDocument/c_C/i_4/icon");
+    held->release();
+    EXPECT_TRUE(settleUntil([&] {
+        const auto found = names(*query);
+        return !found.count(removed) && found.count("RootUserDocument/c_C/i_4/icon");
+    }));
 }
 
 TEST_F(NSMetadataQueryTest, AStartWithoutScopeIsRefusedAndAStoppedQueryPostsNothingMore) {
