@@ -15,15 +15,21 @@
 //
 // The floors are registered first, so that they run first in the same run.
 #include <benchmark/benchmark.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <plist/plist.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "bench/BenchAlternated.h"
 #include "bench/BenchDeviceFolder.h"
 #include "bench/BenchFloors.h"
 #include "crypto/CryptoHelper.h"
@@ -53,9 +59,6 @@ constexpr const char* kDataKey = "q7Lm2vZx9Rt4Kp8WcNe6Yb3Hd5Js1Ab0";
 constexpr const char* kPage = "https://accounts.site7.com/signin";
 // The last keystroke of a search typed into the list.
 constexpr const char* kSearch = "site7";
-constexpr const char* kUnlockFloor = "pbkdf2 + cipher";
-constexpr const char* kSearchFloor = "substring scan";
-constexpr const char* kFileFloor = "file read and parsed";
 
 std::span<const uint8_t> bytesOf(const std::string& text) {
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -162,109 +165,183 @@ bool decryptAlone(EVP_CIPHER_CTX* context, const platform::Bytes& cipher, std::s
     return true;
 }
 
-void BM_FloorPbkdf2AndCipherAloneOf10000Logins(benchmark::State& state) {
-    if (!device().written) return state.SkipWithError("the shared file could not be written");
-    const std::string salt = kDeviceID;
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    std::vector<std::string> clear(device().cipherTexts.size());
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        unsigned char master[32];
-        ::PKCS5_PBKDF2_HMAC_SHA1(kPIN, 4, reinterpret_cast<const unsigned char*>(salt.data()),
-                               static_cast<int>(salt.size()), ExtensionSharedGroupManager::kIterations, 32, master);
-        std::string dataKey;
-        bool opened = decryptAlone(context, device().encryptedKey, std::span<const uint8_t>(master, 32), dataKey);
-        for (std::size_t i = 0; opened && i < clear.size(); ++i)
-            opened = decryptAlone(context, device().cipherTexts[i], bytesOf(dataKey), clear[i]);
-        BenchFloors::record(kUnlockFloor, BenchFloors::since(start));
-        if (!opened) {
-            EVP_CIPHER_CTX_free(context);
-            return state.SkipWithError("the cipher did not open the entries");
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return BenchFloors::since(start);
+}
+
+// The base64 text between `from` and `to`, decoded (whitespace skipped);
+// false when it is not base64.
+bool decodeBase64(const char* from, const char* to, platform::Bytes& into) {
+    static const auto table = [] {
+        std::array<int8_t, 256> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = static_cast<int8_t>(i);
+        return t;
+    }();
+    into.clear();
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char* c = from; c < to; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte == '=' ) break;
+        if (byte == ' ' || byte == '\n' || byte == '\t' || byte == '\r') continue;
+        const int value = table[byte];
+        if (value < 0) return false;
+        bits = (bits << 6) | static_cast<uint32_t>(value);
+        if (++count == 4) {
+            into.push_back(static_cast<uint8_t>(bits >> 16));
+            into.push_back(static_cast<uint8_t>(bits >> 8));
+            into.push_back(static_cast<uint8_t>(bits));
+            bits = 0;
+            count = 0;
         }
-        benchmark::DoNotOptimize(clear.data());
     }
-    EVP_CIPHER_CTX_free(context);
+    if (count == 3) {
+        into.push_back(static_cast<uint8_t>(bits >> 10));
+        into.push_back(static_cast<uint8_t>(bits >> 2));
+    } else if (count == 2) {
+        into.push_back(static_cast<uint8_t>(bits >> 4));
+    }
+    return true;
 }
-BENCHMARK(BM_FloorPbkdf2AndCipherAloneOf10000Logins)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-void BM_FloorFileReadAndParsedAlone(benchmark::State& state) {
-    if (!device().written) return state.SkipWithError("the shared file could not be written");
+// The least the unlock must do with the stored file: read it, find in one
+// pass the data of each login's title, login and address and of the key,
+// decode them, derive the master key from the PIN, open the data key and
+// decrypt the three values of every login once (OpenSSL alone). Answers
+// whether every entry opened.
+bool unlockFloorOnce(EVP_CIPHER_CTX* context, std::vector<platform::Bytes>& sealed, std::vector<std::string>& clear) {
     const auto path = ExtensionSharedGroupManager::dataURLInSharedContext();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::optional<platform::Bytes> bytes = platform::NSFileManager::contentsAtPath(path);
-        plist_t root = nullptr;
-        if (bytes)
-            plist_from_xml(reinterpret_cast<const char*>(bytes->data()), static_cast<uint32_t>(bytes->size()), &root);
-        const bool parsed = root && plist_get_node_type(root) == PLIST_DICT;
-        plist_free(root);
-        BenchFloors::record(kFileFloor, BenchFloors::since(start));
-        if (!parsed) return state.SkipWithError("the file could not be parsed");
+    std::optional<platform::Bytes> bytes = platform::NSFileManager::contentsAtPath(path);
+    if (!bytes) return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::size_t values = 0;
+    platform::Bytes sealedKey;
+    std::string_view key;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        if (text.compare(at, 5, "<key>") == 0) {
+            const std::size_t end = text.find('<', at + 5);
+            if (end == std::string_view::npos) return false;
+            key = text.substr(at + 5, end - at - 5);
+            at = end;
+        } else if (text.compare(at, 6, "<data>") == 0) {
+            const std::size_t end = text.find('<', at + 6);
+            if (end == std::string_view::npos) return false;
+            const char* from = text.data() + at + 6;
+            const char* to = text.data() + end;
+            if (key == kDeviceID) {
+                if (!decodeBase64(from, to, sealedKey)) return false;
+            } else if (key == "title" || key == "login" || key == "url") {
+                if (values == sealed.size()) sealed.emplace_back();
+                if (!decodeBase64(from, to, sealed[values++])) return false;
+            }
+            at = end;
+        }
     }
+    const std::string salt = kDeviceID;
+    unsigned char master[32];
+    ::PKCS5_PBKDF2_HMAC_SHA1(kPIN, 4, reinterpret_cast<const unsigned char*>(salt.data()),
+                           static_cast<int>(salt.size()), ExtensionSharedGroupManager::kIterations, 32, master);
+    std::string dataKey;
+    bool opened = values == clear.size() &&
+                  decryptAlone(context, sealedKey, std::span<const uint8_t>(master, 32), dataKey);
+    for (std::size_t i = 0; opened && i < values; ++i) opened = decryptAlone(context, sealed[i], bytesOf(dataKey), clear[i]);
+    OPENSSL_cleanse(master, sizeof master);
+    return opened;
 }
-BENCHMARK(BM_FloorFileReadAndParsedAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-void BM_FloorSubstringScanOf10000Logins(benchmark::State& state) {
-    ExtensionList opened;
-    if (!opened.manager->isPasswordGood(kPIN)) return state.SkipWithError("the PIN did not open the file");
-    const std::string word = kSearch;
-    const auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
-    const auto holds = [&](const std::optional<std::string>& text) {
-        return text && std::search(text->begin(), text->end(), word.begin(), word.end(), same) != text->end();
-    };
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<std::size_t> found;
-        const auto& logins = opened.manager->allItems();
-        for (std::size_t i = 0; i < logins.size(); ++i)
-            if (holds(logins[i].login) + holds(logins[i].url) + holds(logins[i].title) > 0) found.push_back(i);
-        BenchFloors::record(kSearchFloor, BenchFloors::since(start));
-        benchmark::DoNotOptimize(found.data());
-    }
-}
-BENCHMARK(BM_FloorSubstringScanOf10000Logins)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-
-void BM_PinUnlockAndFirstListOf10000Logins(benchmark::State& state) {
+// The PIN unlock and first list of a new extension, and the floor, in turn.
+void BM_PinUnlockAndFirstListBesideFloor(benchmark::State& state) {
     if (!device().written) return state.SkipWithError("the shared file could not be written");
-    double seconds = 0;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::vector<std::string> clear(device().cipherTexts.size());
+    std::vector<platform::Bytes> sealed;
+    bool floorOpened = true, good = true;
+    long rows = 0;
     for (auto _ : state) {
-        // A new extension each time: nothing opened yet, the list empty.
-        state.PauseTiming();
-        auto fresh = std::make_unique<ExtensionList>();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const bool good = fresh->manager->isPasswordGood(kPIN);
-        const long rows = fresh->rows();
-        seconds += BenchFloors::since(start);
-        state.PauseTiming();
-        fresh.reset();
-        state.ResumeTiming();
-        if (!good || rows != kLogins) return state.SkipWithError("the PIN did not open the whole list");
+        const auto figures = bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] { return secondsOf([&] { floorOpened = unlockFloorOnce(context.get(), sealed, clear) && floorOpened; }); },
+            [&] {
+                // A new extension each time: nothing opened yet, the list empty.
+                auto fresh = std::make_unique<ExtensionList>();
+                const double seconds = secondsOf([&] {
+                    good = fresh->manager->isPasswordGood(kPIN) && good;
+                    rows = fresh->rows();
+                });
+                fresh.reset();
+                return seconds;
+            });
+        bench::BenchAlternated::report(state, figures);
     }
-    const double each = seconds / static_cast<double>(state.iterations());
-    state.counters["x_floor"] = BenchFloors::multipleOf(each, {kUnlockFloor});
-    state.counters["x_floor_with_file"] = BenchFloors::multipleOf(each, {kUnlockFloor, kFileFloor});
+    if (!floorOpened) state.SkipWithError("the floor did not open the entries");
+    if (!good || rows != kLogins) state.SkipWithError("the PIN did not open the whole list");
 }
-BENCHMARK(BM_PinUnlockAndFirstListOf10000Logins)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PinUnlockAndFirstListBesideFloor)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SearchKeystrokeOver10000Logins(benchmark::State& state) {
+// What every keystroke must do at least: the three decrypted values of every
+// login folded to lower case (a byte table: the texts here are ASCII) and
+// searched for the folded word, the matching logins kept in order.
+class KeystrokeFloor {
+public:
+    KeystrokeFloor() {
+        for (int c = 0; c < 256; ++c) lower_[c] = static_cast<char>(std::tolower(c));
+    }
+    std::size_t matches(const std::vector<extension::ExtensionWebLogin>& logins, const std::string& word) {
+        std::string folded;
+        fold(word, folded);
+        found_.clear();
+        for (std::size_t i = 0; i < logins.size(); ++i)
+            if (holds(logins[i].login, folded) || holds(logins[i].url, folded) || holds(logins[i].title, folded))
+                found_.push_back(i);
+        return found_.size();
+    }
+
+private:
+    void fold(const std::string& text, std::string& into) const {
+        into.resize(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) into[i] = lower_[static_cast<unsigned char>(text[i])];
+    }
+    bool holds(const std::optional<std::string>& text, const std::string& folded) {
+        if (!text) return false;
+        fold(*text, buffer_);
+        return buffer_.find(folded) != std::string::npos;
+    }
+
+    char lower_[256];
+    std::string buffer_;
+    std::vector<std::size_t> found_;
+};
+
+// A search keystroke in the list and the floor's pass, in turn.
+void BM_SearchKeystrokeBesideFloor(benchmark::State& state) {
     ExtensionList opened;
     if (!opened.manager->isPasswordGood(kPIN)) return state.SkipWithError("the PIN did not open the file");
     auto searchBar = opened.list->searchBar();
-    double seconds = 0;
+    KeystrokeFloor floor;
+    std::size_t floorFound = 0;
+    long rows = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        searchBar->setText(kSearch);
-        opened.list->searchBarTextDidChange(*searchBar, kSearch);
-        seconds += BenchFloors::since(start);
-        if (opened.rows() == 0) return state.SkipWithError("the search found nothing");
+        const auto figures = bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] { return secondsOf([&] { floorFound = floor.matches(opened.manager->allItems(), kSearch); }); },
+            [&] {
+                const double seconds = secondsOf([&] {
+                    searchBar->setText(kSearch);
+                    opened.list->searchBarTextDidChange(*searchBar, kSearch);
+                });
+                rows = opened.rows();
+                return seconds;
+            });
+        bench::BenchAlternated::report(state, figures);
     }
-    state.counters["x_floor"] =
-        BenchFloors::multipleOf(seconds / static_cast<double>(state.iterations()), {kSearchFloor});
+    if (rows == 0 || floorFound != static_cast<std::size_t>(rows))
+        state.SkipWithError("the search and the floor did not find the same logins");
 }
-BENCHMARK(BM_SearchKeystrokeOver10000Logins)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SearchKeystrokeBesideFloor)->Arg(31)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kestrin
