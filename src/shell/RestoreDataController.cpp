@@ -1,5 +1,6 @@
 #include "shell/RestoreDataController.h"
 
+#include "ui/backup/BackupPasswordRestore.h"
 #include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/backup/BackupUploadType.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -41,8 +42,9 @@ void RestoreDataController::viewDidLoad() {
     actions_ = {"no action for the first cell", "backup", "cloudKit", "icloud", "dropbox"};
     std::weak_ptr<RestoreDataController> weak = sharedAs<RestoreDataController>();
     importObserver_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kFirstImportDidFinishNotification, nullptr, [weak](const platform::NSNotification& note) {
-            const std::string file = note.userInfo["file"].stringOr();
+        BackupPasswordRestore::kFirstImportDidFinishNotification, nullptr,
+        [weak](const platform::NSNotification& note) {
+            const std::string file = note.userInfo[BackupPasswordRestore::kFileKey].stringOr();
             if (auto me = weak.lock()) me->returnFromBackupWithSuccess(file);
         });
 

@@ -25,6 +25,7 @@
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestPaths.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/settings/SettingsTabLinks.h"
 
 namespace kestrin::test {
 
@@ -49,8 +50,8 @@ protected:
         root->setTitle(std::string("Home"));
         window = showInWindow(root);
         settle(1);
-        for (const char* name : {RemoteMessagingManager::kRemoteNotificationAddedNotification,
-                                 RemoteMessagingManager::kRemoteNotificationCleanedNotification}) {
+        for (const char* name : {SettingsTabLinks::kRemoteNotificationAddedNotification,
+                                 SettingsTabLinks::kRemoteNotificationCleanedNotification}) {
             observers.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
                 name, nullptr, [this](const platform::NSNotification& n) { posted.push_back(n.name); }));
         }

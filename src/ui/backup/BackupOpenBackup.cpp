@@ -16,6 +16,7 @@
 #include "platform/uikit/UITextField.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
+#include "ui/backup/BackupPasswordRestore.h"
 #include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/UIWindow+Utils.h"
@@ -142,9 +143,10 @@ void BackupOpenBackup::opened(bool ok) {
         performSegueWithIdentifier(kRestoreSegue, sharedAs<BackupOpenBackup>());
         return;
     }
-    const platform::Value::Dictionary file{{kFileKey, platform::Value(fileToImport_.string())}};
+    const platform::Value::Dictionary file{{BackupPasswordRestore::kFileKey, platform::Value(fileToImport_.string())}};
     const platform::Value object(file);
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kFirstImportNotification, &object, object);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(
+        BackupPasswordRestore::kFirstImportDidFinishNotification, &object, object);
 }
 
 void BackupOpenBackup::retry() {

@@ -1,5 +1,6 @@
 #include "ui/backup/BackupOptionViewController.h"
 
+#include "backup/AutomaticBackupRun.h"
 #include "backup/http/WifiServer.h"
 #include "ui/backup/BackupImportManagement.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -104,12 +105,12 @@ void BackupOptionViewController::viewDidLoad() {
 
     updateBackupNowState();
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    startedObserver_ = center.addObserverForName(kAutomaticBackupStarted, nullptr, [weak](const platform::NSNotification&) {
-        if (auto me = weak.lock()) me->automaticBackupStarted();
-    });
-    endedObserver_ = center.addObserverForName(kAutomaticBackupEnded, nullptr, [weak](const platform::NSNotification&) {
-        if (auto me = weak.lock()) me->automaticBackupEnded();
-    });
+    startedObserver_ = center.addObserverForName(
+        AutomaticBackupRun::kStartedNotification, nullptr,
+        [weak](const platform::NSNotification&) { if (auto me = weak.lock()) me->automaticBackupStarted(); });
+    endedObserver_ = center.addObserverForName(
+        AutomaticBackupRun::kEndedNotification, nullptr,
+        [weak](const platform::NSNotification&) { if (auto me = weak.lock()) me->automaticBackupEnded(); });
 }
 
 void BackupOptionViewController::viewWillAppear(bool animated) {

@@ -239,11 +239,11 @@ TEST_F(RestoreScreensTest, DuringTheFirstLaunchTheKeyScreenPostsTheFileInsteadOf
     ASSERT_TRUE(written.ok);
     std::vector<std::string> files;
     auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        BackupOpenBackup::kFirstImportNotification, nullptr, [&](const platform::NSNotification& note) {
+        BackupPasswordRestore::kFirstImportDidFinishNotification, nullptr, [&](const platform::NSNotification& note) {
             const auto* object = static_cast<const platform::Value*>(note.object);
             ASSERT_TRUE(object && object->dictionary());
             EXPECT_EQ(*object, note.userInfo);
-            files.push_back(*object->dictionary()->at(BackupOpenBackup::kFileKey).string());
+            files.push_back(*object->dictionary()->at(BackupPasswordRestore::kFileKey).string());
         });
     auto screen = presentKeyScreen(*written.text, true);
     run(std::string("type ") + kBackupPassword);
