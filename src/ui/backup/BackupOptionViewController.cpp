@@ -89,7 +89,7 @@ void BackupOptionViewController::viewDidLoad() {
     httpPortTextField_->setKeyboardType(platform::UIKeyboardType::NumberPad);
     httpPortTextField_->setTextAlignment(platform::NSTextAlignment::Right);
     httpPortTextField_->setFont(customBody());
-    httpPortTextField_->setText(defaults->stringForKey(WifiServer::kHTTPPortKey)
+    httpPortTextField_->setText(defaults->stringForKey(kHTTPPortKey)
                                     .value_or(std::to_string(WifiServer::kDefaultPort)));
     httpPortTextField_->addTarget(
         weak, "textDidChanged",
@@ -162,7 +162,7 @@ void BackupOptionViewController::textDidChanged() {
     }
     httpPortTextField_->setTextColor(platform::UIColor::blackColor());
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    defaults->setObject(platform::Value(text), WifiServer::kHTTPPortKey);
+    defaults->setObject(platform::Value(text), kHTTPPortKey);
     defaults->synchronize();
 }
 

@@ -24,8 +24,6 @@ public:
     static constexpr const char* kLocalKeysSection = "Local Keys";
     static constexpr const char* kDefaultStoreName = "FileContextDefault";
     static constexpr double kHeaderHeight = 42;
-    // User default of iCloud Drive storage: YES while it is on.
-    static constexpr const char* kICloudActivatedKey = "iCloudActivated";
 
     struct Row {
         std::string title;

@@ -2,6 +2,7 @@
 
 #include "backup/http/WifiManager.h"
 #include "backup/http/WifiServer.h"
+#include "settings/SettingsKeys.h"
 #include "ui/backup/BackupDownloadWifi.h"
 #include "ui/backup/BackupExport.h"
 #include "ui/backup/BackupExportStoryboard.h"
@@ -43,7 +44,7 @@ public:
         profile.wifiInterface = "lo";
         platform::DeviceProfile::setCurrent(profile);
         platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::string("0")),
-                                                                   WifiServer::kHTTPPortKey);
+                                                                   kHTTPPortKey);
         platform::MFMailComposeViewController::setCanSendMail(true);
         platform::MFMailComposeViewController::clearSentMails();
         platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(TimePickerModel::kLastBackupTimeStampKey);

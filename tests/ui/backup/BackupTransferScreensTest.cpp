@@ -48,7 +48,7 @@ protected:
         useWifi("lo");
         ASSERT_NE(port, 0);
         platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::to_string(port)),
-                                                                   WifiServer::kHTTPPortKey);
+                                                                   kHTTPPortKey);
     }
     void TearDown() override {
         // The iCloud Drive options' account look-up starts the container's agent.
@@ -228,7 +228,7 @@ TEST_F(BackupTransferScreensTest, APortHeldByAnotherProgramIsSaidPlainly) {
     platform::HTTPServer holder([] { return std::unique_ptr<platform::HTTPConnectionHandler>(); }, {});
     ASSERT_TRUE(holder.start());
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::to_string(holder.port())),
-                                                               WifiServer::kHTTPPortKey);
+                                                               kHTTPPortKey);
     // As the app shows a critical error: an alert over the top screen.
     ErrorManagement::setPresenter([](const ErrorManagement::Report& report) {
         std::make_shared<platform::UIAlertView>("Unexpected Error", report.message, nullptr, "Dismiss",
@@ -265,7 +265,7 @@ TEST_F(BackupTransferScreensTest, TheDownloadScreenServesTheLastBackupUntilTheAp
     const fs::path backup = *EncFileManagement::dirBackup() / "Backup.vqbx";
     std::ofstream(backup, std::ios::binary) << "the backup's bytes";
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::string("Backup.vqbx")),
-                                                               ImportExportUtil::kLastBackupNameKey);
+                                                               kLastBackupNameKey);
     auto screen = present<BackupDownloadWifi>(BackupTransferStoryboard::kDownloadWifiScene);
     const std::string address = "http://127.0.0.1:" + std::to_string(port);
     EXPECT_EQ(screen->httpAdressLabel()->text(), address);
@@ -310,7 +310,7 @@ TEST_F(BackupTransferScreensTest, TheSourceChoiceLeadsToTheWifiUploadScreen) {
 }
 
 TEST_F(BackupTransferScreensTest, TheOptionsStoreAValidPortAtOnce) {
-    platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(WifiServer::kHTTPPortKey);
+    platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(kHTTPPortKey);
     auto options = present<BackupOptionViewController>(BackupTransferStoryboard::kOptionsScene);
     EXPECT_EQ(options->httpPortTextField()->text(), "7373");
     const std::string text = screenText();
@@ -324,7 +324,7 @@ TEST_F(BackupTransferScreensTest, TheOptionsStoreAValidPortAtOnce) {
                           Case{"1", "1"}}) {
         options->httpPortTextField()->setText(c.typed);
         options->textDidChanged();
-        EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->stringForKey(WifiServer::kHTTPPortKey), c.stored)
+        EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->stringForKey(kHTTPPortKey), c.stored)
             << c.typed;
     }
 }
