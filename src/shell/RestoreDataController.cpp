@@ -15,6 +15,7 @@
 #include "shell/ContextInstallerFirstInstallation.h"
 #include "shell/ContextInstallerManager.h"
 #include "shell/WorkflowAppearance.h"
+#include "ui/common/BackupStoryboardNames.h"
 #include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
@@ -95,9 +96,9 @@ void RestoreDataController::tableViewDidSelectRowAtIndexPath(platform::UITableVi
 }
 
 void RestoreDataController::importABackup(BackupSource source) {
-    auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+    auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
     auto chooser = board ? std::dynamic_pointer_cast<BackupUploadType>(
-                               board->instantiateViewControllerWithIdentifier(BackupTransferStoryboard::kImportBackupScene))
+                               board->instantiateViewControllerWithIdentifier(kBackupImportScene))
                          : nullptr;
     if (!chooser) {
         DDLogError("The restore screens are not part of this build");

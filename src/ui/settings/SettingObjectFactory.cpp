@@ -14,6 +14,8 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UIColor+util.h"
+#include "ui/cards/EnterPasswordViewController.h"
+#include "ui/common/BackupStoryboardNames.h"
 #include "ui/settings/DevSettingController.h"
 #include "ui/settings/SecurityOptionsController.h"
 #include "ui/settings/SettingColorThemeViewController.h"
@@ -165,21 +167,23 @@ std::shared_ptr<SettingObject> SettingObjectFactory::objectSynchronization() {
 std::shared_ptr<SettingObject> SettingObjectFactory::objectExportBackup() {
     if (isDecoyUnlocked()) return nullptr;
     auto object = row("Export Backup", "ExportBackup-tv-icon", appearance().successColor());
-    object->executeImmediateAction = [] { presentScene(kBackupStoryboard, kBackupExportScene); };
+    object->executeImmediateAction = [] { presentScene(kBackupStoryboardName, kBackupExportScene); };
     return object;
 }
 
 std::shared_ptr<SettingObject> SettingObjectFactory::objectImportBackup() {
     if (isDecoyUnlocked()) return nullptr;
     auto object = row("Import Backup", "ImportBackup-tv-icon", appearance().settingsColorDefault());
-    object->executeImmediateAction = [] { presentScene(kBackupStoryboard, kBackupImportScene); };
+    object->executeImmediateAction = [] { presentScene(kBackupStoryboardName, kBackupImportScene); };
     return object;
 }
 
 std::shared_ptr<SettingObject> SettingObjectFactory::objectExportPDF() {
     if (isDecoyUnlocked()) return nullptr;
     auto object = row("Export as PDF", "ExportPDF-tv-icon", appearance().successColor());
-    object->executeImmediateAction = [] { presentScene(kPDFExportStoryboard, kPDFExportScene); };
+    object->executeImmediateAction = [] {
+        presentScene(EnterPasswordViewController::kStoryboardName, EnterPasswordViewController::kStoryboardIdentifier);
+    };
     return object;
 }
 
@@ -211,7 +215,7 @@ std::shared_ptr<SettingObject> SettingObjectFactory::objectBackupOption() {
                                                                 : DeviceUtil::isCurrentDeviceGreaterThanOrEqualToiPhone6();
     if (!recentEnough) return nullptr;
     auto object = SettingObject::objectTitle("Backup options", std::string("BackupOptions-tv-icon"));
-    object->nextViewController = [] { return scene(kBackupStoryboard, kBackupOptionsScene); };
+    object->nextViewController = [] { return scene(kBackupStoryboardName, kBackupOptionsScene); };
     return object;
 }
 

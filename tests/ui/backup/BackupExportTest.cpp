@@ -25,6 +25,7 @@
 #include "settings/TimePickerModel.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/backup/BackupScreenFixture.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace kestrin::test {
 namespace {
@@ -65,9 +66,9 @@ public:
     }
 
     std::shared_ptr<BackupExport> present(const fs::path& file, bool pdf = false) {
-        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
         auto screen = std::dynamic_pointer_cast<BackupExport>(
-            board->instantiateViewControllerWithIdentifier(BackupExportStoryboard::kDeliveryScene));
+            board->instantiateViewControllerWithIdentifier(kBackupDeliveryScene));
         EXPECT_TRUE(screen);
         screen->setBackupFileURL(file);
         screen->setIsPDFExport(pdf);

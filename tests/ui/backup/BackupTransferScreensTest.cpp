@@ -32,6 +32,7 @@
 #include "tests/ui/backup/BackupScreenFixture.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/ReservedLoopbackPort.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace kestrin::test {
 namespace {
@@ -64,7 +65,7 @@ protected:
     }
     template <class Screen>
     std::shared_ptr<Screen> present(const char* scene) {
-        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
         auto screen = std::dynamic_pointer_cast<Screen>(board->instantiateViewControllerWithIdentifier(scene));
         EXPECT_TRUE(screen);
         navigation = std::make_shared<platform::UINavigationController>(screen);
@@ -170,7 +171,7 @@ TEST_F(BackupTransferScreensTest, AWrongKeyShowsTheNoticeAndThePromptTakesAnothe
 // it waits; a damaged one gets the notice and keeps waiting and listed.
 TEST_F(BackupTransferScreensTest, AHandedBackupIsListedAndADamagedOneKeepsWaiting) {
     {
-        auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+        auto chooser = present<BackupUploadType>(kBackupImportScene);
         EXPECT_FALSE(chooser->handedBackup());
         EXPECT_EQ(screenText().find(BackupUploadType::kHandedBackupHeader), std::string::npos) << screenText();
         ASSERT_EQ(chooser->tableView()->numberOfSections(), 1);
@@ -184,7 +185,7 @@ TEST_F(BackupTransferScreensTest, AHandedBackupIsListedAndADamagedOneKeepsWaitin
     std::ofstream(outside) << "not really a backup";
     ASSERT_TRUE(handedFiles->moveFileInPrepareForImportFromPath(outside, outside.filename().string()));
 
-    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    auto chooser = present<BackupUploadType>(kBackupImportScene);
     ASSERT_EQ(chooser->handedBackup(), handedFiles->tempFileDirectory() / "vault (2 items).vqbx");
     const std::string listed = screenText();
     EXPECT_LT(listed.find(BackupUploadType::kHandedBackupHeader), listed.find("vault (2 items).vqbx")) << listed;
@@ -289,7 +290,7 @@ TEST_F(BackupTransferScreensTest, TheDownloadScreenServesTheLastBackupUntilTheAp
 
 TEST_F(BackupTransferScreensTest, TheSourceChoiceRefusesWifiWithoutIt) {
     useWifi("no-such-interface");
-    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    auto chooser = present<BackupUploadType>(kBackupImportScene);
     EXPECT_NE(screenText().find("No Wifi connection available!"), std::string::npos);
     run("tap Wi-Fi");
     auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(navigation->presentedViewController());
@@ -299,7 +300,7 @@ TEST_F(BackupTransferScreensTest, TheSourceChoiceRefusesWifiWithoutIt) {
 }
 
 TEST_F(BackupTransferScreensTest, TheSourceChoiceLeadsToTheWifiUploadScreen) {
-    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    auto chooser = present<BackupUploadType>(kBackupImportScene);
     chooser->isBackupForFirstLaunch = true;
     run("tap Wi-Fi");
     settle(1);
@@ -311,7 +312,7 @@ TEST_F(BackupTransferScreensTest, TheSourceChoiceLeadsToTheWifiUploadScreen) {
 
 TEST_F(BackupTransferScreensTest, TheOptionsStoreAValidPortAtOnce) {
     platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(kHTTPPortKey);
-    auto options = present<BackupOptionViewController>(BackupTransferStoryboard::kOptionsScene);
+    auto options = present<BackupOptionViewController>(kBackupOptionsScene);
     EXPECT_EQ(options->httpPortTextField()->text(), "7373");
     const std::string text = screenText();
     EXPECT_NE(text.find("Wi-Fi transfer port"), std::string::npos) << text;
@@ -351,7 +352,7 @@ TEST_F(BackupTransferScreensTest, TheOptionsOfferTheICloudCopyOnlyWithAnAccount)
         profile.iCloudAccountAvailable = c.signedIn;
         platform::DeviceProfile::setCurrent(profile);
         platform::NSUserDefaults::standardUserDefaults()->setBool(c.stored, kBackupToiCloudDriveKey);
-        auto options = present<BackupOptionViewController>(BackupTransferStoryboard::kOptionsScene);
+        auto options = present<BackupOptionViewController>(kBackupOptionsScene);
         const auto& toCloud = options->backupToiCloudSwitch();
         ASSERT_TRUE(settleUntil([&] { return toCloud->isEnabled() == c.enabled && toCloud->isOn() == c.shownOn; }));
         settle(1);

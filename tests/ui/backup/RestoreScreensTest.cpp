@@ -31,6 +31,7 @@
 #include "tests/ui/browse/BrowseWindowBase.h"
 #include "ui/auth/LoginDigitViewController.h"
 #include "ui/auth/LoginScreens.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace fs = std::filesystem;
 
@@ -111,7 +112,7 @@ protected:
 
     // The key screen in a navigation controller presented by the host.
     std::shared_ptr<BackupOpenBackup> presentKeyScreen(const fs::path& file, bool firstLaunch) {
-        auto storyboard = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto storyboard = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
         auto screen = std::dynamic_pointer_cast<BackupOpenBackup>(
             storyboard->instantiateViewControllerWithIdentifier(BackupOpenBackup::kStoryboardIdentifier));
         EXPECT_TRUE(screen);
@@ -330,7 +331,7 @@ protected:
         fs::create_directories(documents);
     }
     std::shared_ptr<BackupUploadFromDoc> presentList() {
-        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
         auto screen = std::dynamic_pointer_cast<BackupUploadFromDoc>(
             board->instantiateViewControllerWithIdentifier(BackupTransferStoryboard::kUploadFromDocScene));
         EXPECT_TRUE(screen);
