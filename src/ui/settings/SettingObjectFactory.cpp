@@ -29,6 +29,7 @@
 #include "ui/auth/WrongPasswordViewController.h"
 #include "ui/common/AppearanceManager.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/sync/ContextManagerViewController.h"
 
 namespace kestrin {
 
@@ -160,7 +161,9 @@ std::shared_ptr<SettingObject> SettingObjectFactory::objectBreakInAttemps() {
 std::shared_ptr<SettingObject> SettingObjectFactory::objectSynchronization() {
     if (isDecoyUnlocked()) return nullptr;
     auto object = row("Synchronization", "Synchronization-tv-icon", appearance().settingsColorDefault());
-    object->nextViewController = [] { return scene(kSynchronizationStoryboard, kSynchronizationScene); };
+    object->nextViewController = [] {
+        return scene(ContextManagerViewController::kStoryboardName, ContextManagerViewController::kStoryboardIdentifier);
+    };
     return object;
 }
 

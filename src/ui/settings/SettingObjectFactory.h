@@ -24,8 +24,6 @@ class SettingObjectFactory {
 public:
     // Info key of the documentation page's address (it already holds a query).
     static constexpr const char* kVideoHowtoURLInfoKey = "ZM_VideoHowtoURL";
-    static constexpr const char* kSynchronizationStoryboard = "ContextManager";
-    static constexpr const char* kSynchronizationScene = "ContextManager";
 
     static std::vector<SettingObjectSection> availableSettingSections();
     static SettingObjectSection newAboutSection();
