@@ -32,12 +32,6 @@ std::string twoMessages(const std::string& storeBuild, const std::string& id, co
                                            "cancelButton": "OK"}}}})";
 }
 
-std::vector<std::string> buttons(const platform::UIAlertController& alert) {
-    std::vector<std::string> titles;
-    for (const auto& action : alert.actions()) titles.push_back(action->title().value_or(""));
-    return titles;
-}
-
 }  // namespace
 
 TEST_F(RemoteMessagingTest, AMessageIsShownOncePerIdentifierAcrossRestarts) {
