@@ -75,7 +75,7 @@ std::string StatisticViewController::headerTextForSection(long section) const {
     if (section < 0 || section >= static_cast<long>(sectionTitle_.size())) return {};
     if (isKeySection(section)) return platform::unicode::uppercase(NSLocalizedString("Keys"));
     const auto& store = contexts_[static_cast<size_t>(section)];
-    if (store->name() == kDefaultStoreName) {
+    if (store->name() == ContextManagement::kDefaultContextName) {
         return platform::unicode::uppercase(platform::UIDevice::currentDevice()->name());
     }
     return platform::unicode::uppercase(sectionTitle_[static_cast<size_t>(section)]);

@@ -22,7 +22,6 @@ class StatisticViewController : public platform::UITableViewController {
 public:
     static constexpr const char* kCellIdentifier = "Cell";
     static constexpr const char* kLocalKeysSection = "Local Keys";
-    static constexpr const char* kDefaultStoreName = "FileContextDefault";
     static constexpr double kHeaderHeight = 42;
 
     struct Row {
