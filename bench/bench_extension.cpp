@@ -32,6 +32,7 @@
 #include "bench/BenchAlternated.h"
 #include "bench/BenchDeviceFolder.h"
 #include "bench/BenchFloors.h"
+#include "common/ExtensionSharedNames.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/PasswordTypes.h"
@@ -79,9 +80,9 @@ public:
     ExtensionDevice() : bench::BenchDeviceFolder("extension-") {
         auto suite = platform::NSUserDefaults::suite(EncFileManagement::kAppGroupIdentifier);
         suite->setObject(platform::Value(std::string(PasswordTypes::kFourDigit)),
-                         extension::ExtensionSharedPreferencesManager::kPasswordTypeKey);
+                         kExtensionPasswordTypeKey);
         suite->setObject(platform::Value(std::string(kDeviceID)),
-                         extension::ExtensionSharedPreferencesManager::kDeviceIDKey);
+                         kExtensionDeviceIDKey);
         suite->synchronize();
         const SecureBytes master =
             CryptoHelper::sharedInstance()->hmaSH1Salt(kDeviceID, ExtensionSharedGroupManager::kIterations, kPIN);

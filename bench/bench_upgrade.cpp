@@ -66,7 +66,7 @@ struct UpgradeDevice : bench::BenchVaultDevice {
     }
     void markPending() const {
         platform::Value properties = UpgradeManager::propertyOfContext(*local);
-        properties.set(UpgradeManager::kCryptoV3UpgradeKey, platform::Value(false));
+        properties.set(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, platform::Value(false));
         UpgradeManager::savePropertyOfContext(*local, properties);
     }
     std::vector<std::shared_ptr<ItemInterationController>> items;

@@ -1,13 +1,9 @@
 #include "ZMExtensions/ZMCollectionViewCell.h"
 
-#include "ZMExtensions/ZMAdjustableCellManager.h"
 #include "ZMExtensions/ZMCollectionViewCellProtocol.h"
 #include "ZMExtensions/ZMRandom.h"
 #include "ZMExtensions/ZMRowObject.h"
 #include "platform/dispatch/MainQueueCheck.h"
-#include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace zm {
@@ -15,31 +11,19 @@ namespace zm {
 void ZMCollectionViewCell::awakeFromNib() {
     platform::assertMainQueue();
     UICollectionViewCell::awakeFromNib();
-    auto self = std::static_pointer_cast<ZMCollectionViewCell>(weak_from_this().lock());
-    if (!self) return;  // only a cell held by a shared pointer can be a weak delegate
-    manager_ = std::make_shared<ZMAdjustableCellManager>(std::static_pointer_cast<ZMAdjustableCellManagerProtocol>(self));
-}
-
-std::shared_ptr<platform::UIView> ZMCollectionViewCell::adjustableImageView() { return container_; }
-
-void ZMCollectionViewCell::didScrollToPosition(double position) {
-    platform::assertMainQueue();
-    if (manager_) manager_->didScrollToPosition(position);
+    makeAdjustableCellManager(std::static_pointer_cast<ZMCollectionViewCell>(weak_from_this().lock()));
 }
 
 void ZMCollectionViewCell::setup(const std::shared_ptr<ZMRowObject>& row,
                                  const std::shared_ptr<platform::UIViewController>& controller) {
     platform::assertMainQueue();
     currentRow_ = row;
-    parent_ = controller;
+    setParentController(controller);
     if (!row) return;
-    if (titleLabel_) titleLabel_->setText(row->title);
-    if (subTitleLabel_) subTitleLabel_->setText(row->subtitle);
-    if (imageView_) imageView_->setImage(row->image);
-    if (row->progressPct && progress_) progress_->setProgress(*row->progressPct, false);
+    fillOutlets(*row);
 
     if (mustNeverAnimate) return;
-    const auto parent = parent_.lock();
+    const auto parent = parentController();
     auto* asker = dynamic_cast<ZMCollectionViewCellProtocol*>(parent.get());
     if (asker && asker->shouldAnimateCells()) animateCell();
 }

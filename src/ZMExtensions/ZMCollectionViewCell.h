@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ZMExtensions/ZMCellProtocol.h"
+#include "ZMExtensions/ZMCellOutlets.h"
 #include "platform/uikit/UICollectionViewCell.h"
 
 namespace zm {
@@ -12,7 +12,7 @@ class ZMRowObject;
 // The collection twin of the row-driven table cell: labels, image and
 // progress filled from a row, an optional pop-in animation that the parent
 // controller asks for, and the adjustable image container. Main thread only.
-class ZMCollectionViewCell : public platform::UICollectionViewCell, public ZMCellProtocol {
+class ZMCollectionViewCell : public platform::UICollectionViewCell, public ZMCellOutlets {
 public:
     ZMCollectionViewCell() = default;
     explicit ZMCollectionViewCell(const platform::CGRect& frame) : UICollectionViewCell(frame) {}
@@ -20,9 +20,6 @@ public:
     // After the outlets are connected: makes the adjustable cell manager, with
     // this cell as its delegate. Cells made in code have none.
     void awakeFromNib() override;
-    std::shared_ptr<platform::UIView> adjustableImageView() override;
-    // Hands the position to the adjustable cell manager, when there is one.
-    virtual void didScrollToPosition(double position);
     // Remembers the row and the controller (weakly), fills texts and image
     // (absent values clear them) and the progress (only when the row has one),
     // then pops in when mustNeverAnimate is false and the controller is alive,
@@ -37,28 +34,6 @@ public:
     virtual void cellDidDisappear() {}
     virtual void cellWillDisplay() {}
 
-    std::shared_ptr<platform::UILabel> zmTitleLabel() const override { return titleLabel_; }
-    void setZmTitleLabel(std::shared_ptr<platform::UILabel> label) override { titleLabel_ = std::move(label); }
-    std::shared_ptr<platform::UILabel> zmSubTitleLabel() const override { return subTitleLabel_; }
-    void setZmSubTitleLabel(std::shared_ptr<platform::UILabel> label) override { subTitleLabel_ = std::move(label); }
-    std::shared_ptr<platform::UIImageView> zmImageView() const override { return imageView_; }
-    void setZmImageView(std::shared_ptr<platform::UIImageView> view) override { imageView_ = std::move(view); }
-    std::shared_ptr<platform::UIProgressView> zmProgressIndicator() const override { return progress_; }
-    void setZmProgressIndicator(std::shared_ptr<platform::UIProgressView> progress) override {
-        progress_ = std::move(progress);
-    }
-    std::shared_ptr<platform::UIViewController> parentController() const override { return parent_.lock(); }
-    void setParentController(const std::shared_ptr<platform::UIViewController>& controller) override {
-        parent_ = controller;
-    }
-    std::shared_ptr<platform::UIView> adjustableContainer() const override { return container_; }
-    void setAdjustableContainer(std::shared_ptr<platform::UIView> container) override {
-        container_ = std::move(container);
-    }
-    std::shared_ptr<ZMAdjustableCellManager> adjustableCellMgr() const override { return manager_; }
-    void setAdjustableCellMgr(std::shared_ptr<ZMAdjustableCellManager> manager) override {
-        manager_ = std::move(manager);
-    }
     // The row of the last set-up.
     std::shared_ptr<ZMRowObject> currentAssociatedRow() const { return currentRow_; }
     void setCurrentAssociatedRow(std::shared_ptr<ZMRowObject> row) { currentRow_ = std::move(row); }
@@ -66,14 +41,7 @@ public:
     bool mustNeverAnimate = false;
 
 private:
-    std::shared_ptr<platform::UILabel> titleLabel_;
-    std::shared_ptr<platform::UILabel> subTitleLabel_;
-    std::shared_ptr<platform::UIImageView> imageView_;
-    std::shared_ptr<platform::UIProgressView> progress_;
-    std::shared_ptr<platform::UIView> container_;
     std::shared_ptr<ZMRowObject> currentRow_;
-    std::weak_ptr<platform::UIViewController> parent_;
-    std::shared_ptr<ZMAdjustableCellManager> manager_;
 };
 
 }  // namespace zm

@@ -1,11 +1,7 @@
 #include "ZMExtensions/ZMTableViewCell.h"
 
-#include "ZMExtensions/ZMAdjustableCellManager.h"
 #include "ZMExtensions/ZMRowObject.h"
 #include "platform/dispatch/MainQueueCheck.h"
-#include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UISegmentedControl.h"
 
 namespace zm {
@@ -19,32 +15,20 @@ ZMTableViewCell::ZMTableViewCell(platform::UITableViewCellStyle style, std::opti
 void ZMTableViewCell::awakeFromNib() {
     platform::assertMainQueue();
     UITableViewCell::awakeFromNib();
-    auto self = std::static_pointer_cast<ZMTableViewCell>(weak_from_this().lock());
-    if (!self) return;  // only a cell held by a shared pointer can be a weak delegate
-    manager_ = std::make_shared<ZMAdjustableCellManager>(std::static_pointer_cast<ZMAdjustableCellManagerProtocol>(self));
-}
-
-std::shared_ptr<platform::UIView> ZMTableViewCell::adjustableImageView() { return container_; }
-
-void ZMTableViewCell::didScrollToPosition(double position) {
-    platform::assertMainQueue();
-    if (manager_) manager_->didScrollToPosition(position);
+    makeAdjustableCellManager(std::static_pointer_cast<ZMTableViewCell>(weak_from_this().lock()));
 }
 
 void ZMTableViewCell::setup(const std::shared_ptr<ZMRowObject>& row,
                             const std::shared_ptr<platform::UIViewController>& controller) {
     platform::assertMainQueue();
-    parent_ = controller;
+    setParentController(controller);
     if (!row) return;
-    if (titleLabel_) titleLabel_->setText(row->title);
-    if (subTitleLabel_) subTitleLabel_->setText(row->subtitle);
-    if (imageView_) imageView_->setImage(row->image);
+    fillOutlets(*row);
 
     const bool selectable = static_cast<bool>(row->selectionBlock) ||
                             row->cellDisclosureIndicator == UITableViewCellAccessoryType::DisclosureIndicator;
     setSelectionStyle(selectable ? UITableViewCellSelectionStyle::Default : UITableViewCellSelectionStyle::None);
 
-    if (row->progressPct && progress_) progress_->setProgress(*row->progressPct, false);
     if (row->cellDisclosureIndicator) setAccessoryType(*row->cellDisclosureIndicator);
     setupSegments(*row);
 }

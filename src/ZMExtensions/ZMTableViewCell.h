@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ZMExtensions/ZMCellProtocol.h"
+#include "ZMExtensions/ZMCellOutlets.h"
 #include "platform/uikit/UITableViewCell.h"
 
 namespace platform {
@@ -23,7 +23,7 @@ inline constexpr const char* kTabIndexChangedSelector = "tabIndexChanged:";
 // row. Outlets are set by whoever builds the cell (a nib factory); missing
 // ones are skipped. Values a row lacks (progress, accessory, segments) leave
 // what the cell showed before, so a reused cell keeps them. Main thread only.
-class ZMTableViewCell : public platform::UITableViewCell, public ZMCellProtocol {
+class ZMTableViewCell : public platform::UITableViewCell, public ZMCellOutlets {
 public:
     explicit ZMTableViewCell(platform::UITableViewCellStyle style = platform::UITableViewCellStyle::Default,
                              std::optional<std::string> reuseIdentifier = std::nullopt);
@@ -31,10 +31,6 @@ public:
     // After the outlets are connected: makes the adjustable cell manager, with
     // this cell as its delegate. Cells made in code have none.
     void awakeFromNib() override;
-    // The adjustable container.
-    std::shared_ptr<platform::UIView> adjustableImageView() override;
-    // Hands the position to the adjustable cell manager, when there is one.
-    virtual void didScrollToPosition(double position);
     // Fills the cell from the row: texts and image (absent values clear them),
     // selection style (default with a selection block or a disclosure
     // indicator, else none), and, only where the row has them, progress,
@@ -48,49 +44,20 @@ public:
     // is remembered.
     virtual bool needRefresh(const std::shared_ptr<ZMRowObject>& row);
 
-    std::shared_ptr<platform::UILabel> zmTitleLabel() const override { return titleLabel_; }
-    void setZmTitleLabel(std::shared_ptr<platform::UILabel> label) override { titleLabel_ = std::move(label); }
-    std::shared_ptr<platform::UILabel> zmSubTitleLabel() const override { return subTitleLabel_; }
-    void setZmSubTitleLabel(std::shared_ptr<platform::UILabel> label) override { subTitleLabel_ = std::move(label); }
-    std::shared_ptr<platform::UIImageView> zmImageView() const override { return imageView_; }
-    void setZmImageView(std::shared_ptr<platform::UIImageView> view) override { imageView_ = std::move(view); }
-    std::shared_ptr<platform::UIProgressView> zmProgressIndicator() const override { return progress_; }
-    void setZmProgressIndicator(std::shared_ptr<platform::UIProgressView> progress) override {
-        progress_ = std::move(progress);
-    }
     std::shared_ptr<platform::UISegmentedControl> zmSegmentedControl() const { return segmentedControl_; }
     void setZmSegmentedControl(std::shared_ptr<platform::UISegmentedControl> control) {
         segmentedControl_ = std::move(control);
     }
     const std::function<void(long)>& segmentedChangedBlock() const { return segmentedChangedBlock_; }
     void setSegmentedChangedBlock(std::function<void(long)> block) { segmentedChangedBlock_ = std::move(block); }
-    std::shared_ptr<platform::UIViewController> parentController() const override { return parent_.lock(); }
-    void setParentController(const std::shared_ptr<platform::UIViewController>& controller) override {
-        parent_ = controller;
-    }
-    std::shared_ptr<platform::UIView> adjustableContainer() const override { return container_; }
-    void setAdjustableContainer(std::shared_ptr<platform::UIView> container) override {
-        container_ = std::move(container);
-    }
-    std::shared_ptr<ZMAdjustableCellManager> adjustableCellMgr() const override { return manager_; }
-    void setAdjustableCellMgr(std::shared_ptr<ZMAdjustableCellManager> manager) override {
-        manager_ = std::move(manager);
-    }
     // The row last accepted by needRefresh.
     std::shared_ptr<ZMRowObject> currentAssociatedRow() const { return currentRow_; }
 
 private:
     void setupSegments(const ZMRowObject& row);
 
-    std::shared_ptr<platform::UILabel> titleLabel_;
-    std::shared_ptr<platform::UILabel> subTitleLabel_;
-    std::shared_ptr<platform::UIImageView> imageView_;
-    std::shared_ptr<platform::UIProgressView> progress_;
     std::shared_ptr<platform::UISegmentedControl> segmentedControl_;
     std::function<void(long)> segmentedChangedBlock_;
-    std::weak_ptr<platform::UIViewController> parent_;
-    std::shared_ptr<platform::UIView> container_;
-    std::shared_ptr<ZMAdjustableCellManager> manager_;
     std::shared_ptr<ZMRowObject> currentRow_;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "platform/ubiquity/UbiquityContainer.h"
+#include "settings/SettingsKeys.h"
 #include "store/EncFileManagement.h"
 #include "sync/icloud-dropbox/IcloudSettingManager.h"
 
@@ -18,8 +19,6 @@ namespace fs = std::filesystem;
 namespace kestrin {
 
 namespace {
-
-constexpr const char* kBackupToCloudDriveKey = "backupToiCloudDrive";
 
 std::mutex& sharedMutex() {
     static std::mutex mutex;
@@ -98,7 +97,7 @@ bool AutomaticBackupRun::start(std::function<void(bool)> completion) {
     lastError_.reset();
     post(kStartedNotification);
     // The settings are read here, on the main thread, for the whole run.
-    const bool toCloud = platform::NSUserDefaults::standardUserDefaults()->boolForKey(kBackupToCloudDriveKey);
+    const bool toCloud = platform::NSUserDefaults::standardUserDefaults()->boolForKey(kBackupToiCloudDriveKey);
     auto self = shared_from_this();
     auto progress = [self](double value) {
         self->backupProgress_ = value;

@@ -19,6 +19,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/log/DDLog.h"
+#include "settings/SettingsKeys.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -271,7 +272,7 @@ void BackupArchiveWriter::write(const std::optional<std::string>& password,
         }
         platform::DispatchQueue::main()->async([name] {
             platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(name),
-                                                                        ImportExportUtil::kLastBackupNameKey);
+                                                                        kLastBackupNameKey);
         });
         deliver(completion, true, archive.string());
     });

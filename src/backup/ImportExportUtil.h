@@ -39,8 +39,6 @@ public:
     static constexpr const char* kHeaderNameKey = "n";
     static constexpr const char* kHeaderTypeKey = "t";
     static constexpr const char* kHeaderDateKey = "d";
-    // User default: the file name of the last archive written.
-    static constexpr const char* kLastBackupNameKey = "lastBackupName";
     // Stores this large or larger (3.9 GiB, rounded up) are not backed up.
     static constexpr int64_t kMaximumBackupBytes = 4187593114;
     static constexpr const char* kTooLargeMessage = "Your backup exceeds 4GB and this is currently not supported.";

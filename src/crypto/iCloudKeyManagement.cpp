@@ -6,6 +6,7 @@
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/PKCS5_PBKDF2_HMAC_SHA1.h"
+#include "crypto/PasswordTypes.h"
 #include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Singleton.h"
 
@@ -34,7 +35,7 @@ platform::Value iCloudKeyManagement::ubiquityToken() const {
 }
 
 int iCloudKeyManagement::iterationsNbForPasswordType(const std::string& passwordType) const {
-    return passwordType == kTriPinPasswordType ? 100 : 10000;
+    return passwordType == PasswordTypes::kTriPin ? 100 : 10000;
 }
 
 std::string iCloudKeyManagement::generateiCloudMasterKeyWithPassword(const std::string& password,

@@ -16,9 +16,6 @@ namespace kestrin {
 // of the older iCloud layout. Thread-safe.
 class iCloudKeyManagement {
 public:
-    // The passcode type whose keys are derived with 100 iterations.
-    static constexpr const char* kTriPinPasswordType = "Dad-UveViewController";
-
     static std::shared_ptr<iCloudKeyManagement> sharedInstance();
 
     // Records the container's local path (nullopt: iCloud unavailable) and the

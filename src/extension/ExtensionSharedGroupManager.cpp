@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ExtensionSharedNames.h"
 #include "crypto/ChunkedCipher.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"

@@ -23,8 +23,6 @@ namespace kestrin::extension {
 class ExtensionSharedGroupManager {
 public:
     static constexpr const char* kDataFileName = "data";
-    // Posted (no object) when a passcode opened every key of the file.
-    static constexpr const char* kExtensionAuthenticatedNotification = "extensionAuthenticated";
     // Key derivation rounds of the TriPin passcode type and of every other.
     static constexpr int kTriPinIterations = 100;
     static constexpr int kIterations = 10000;

@@ -1,5 +1,7 @@
 #include "extension/ExtensionSharedPreferencesManager.h"
 
+#include "auth/TouchIDManager.h"
+#include "common/ExtensionSharedNames.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "store/EncFileManagement.h"
 
@@ -14,24 +16,24 @@ std::shared_ptr<platform::NSUserDefaults> sharedSuite() {
 }  // namespace
 
 std::optional<std::string> ExtensionSharedPreferencesManager::sharedPreferencePasswordType() {
-    return sharedSuite()->stringForKey(kPasswordTypeKey);
+    return sharedSuite()->stringForKey(kExtensionPasswordTypeKey);
 }
 
 std::optional<std::string> ExtensionSharedPreferencesManager::sharedPreferenceDeviceID() {
-    return sharedSuite()->stringForKey(kDeviceIDKey);
+    return sharedSuite()->stringForKey(kExtensionDeviceIDKey);
 }
 
 std::string ExtensionSharedPreferencesManager::sharedPreferenceLastBackground() {
-    std::optional<std::string> name = sharedSuite()->stringForKey(kLastBackgroundKey);
-    return name && !name->empty() ? *name : std::string(kDefaultBackground);
+    std::optional<std::string> name = sharedSuite()->stringForKey(kExtensionLastBackgroundKey);
+    return name && !name->empty() ? *name : std::string(kExtensionDefaultBackground);
 }
 
 bool ExtensionSharedPreferencesManager::sharedPreferenceUseTouchID() {
-    return sharedSuite()->objectForKey(kUseTouchIDKey).boolOr(false);
+    return sharedSuite()->objectForKey(TouchIDManager::kUseTouchIDKey).boolOr(false);
 }
 
 bool ExtensionSharedPreferencesManager::sharedPreferenceAutoDestruction() {
-    return sharedSuite()->objectForKey(kAutoDestructionKey).boolOr(false);
+    return sharedSuite()->objectForKey(kExtensionAutoDestructionKey).boolOr(false);
 }
 
 }  // namespace kestrin::extension

@@ -6,18 +6,11 @@
 namespace kestrin::extension {
 
 // The reading side of the user defaults that the app shares with its action
-// extension (the suite named by the app group). The extension never writes
-// them. Every read goes to the suite afresh. Thread-safe (the defaults are).
+// extension (the suite named by the app group), under the keys of
+// ExtensionSharedNames.h and TouchIDManager's "useTouchID". The extension
+// never writes them. Every read goes to the suite afresh. Thread-safe (the defaults are).
 class ExtensionSharedPreferencesManager {
 public:
-    static constexpr const char* kPasswordTypeKey = "application.extension.passwordType";
-    static constexpr const char* kDeviceIDKey = "application.extension.deviceID";
-    static constexpr const char* kLastBackgroundKey = "application.extension.lastBackground";
-    static constexpr const char* kUseTouchIDKey = "useTouchID";
-    static constexpr const char* kAutoDestructionKey = "application.extension.autoDestruction";
-    // The background image name answered when none (or an empty one) is stored.
-    static constexpr const char* kDefaultBackground = "Work_BK_Portrait_ItemsBg.jpg";
-
     ExtensionSharedPreferencesManager() = delete;
 
     // The storyboard identifier of the main passcode's screen; nullopt when
@@ -25,8 +18,8 @@ public:
     static std::optional<std::string> sharedPreferencePasswordType();
     // The app's device identifier; nullopt when none is stored.
     static std::optional<std::string> sharedPreferenceDeviceID();
-    // The current category's background image name, kDefaultBackground when
-    // missing or empty.
+    // The current category's background image name, kExtensionDefaultBackground
+    // when missing or empty.
     static std::string sharedPreferenceLastBackground();
     // Whether the app switched fingerprint unlocking on.
     static bool sharedPreferenceUseTouchID();

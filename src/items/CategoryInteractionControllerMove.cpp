@@ -27,7 +27,6 @@
 namespace kestrin {
 
 namespace {
-constexpr const char* kWebLoginCategoryID = "webLoginCategoryID";
 
 // A random hundredth from 0.01 to 1.00, so that newcomers do not tie.
 double randomHundredth() {
@@ -210,8 +209,8 @@ void CategoryInteractionController::changeContextToWithCompletion(const std::sha
         return;
     }
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    if (defaults->stringForKey(kWebLoginCategoryID) == catID() && moved->catID())
-        defaults->setObject(platform::Value(*moved->catID()), kWebLoginCategoryID);
+    if (defaults->stringForKey(ContextManagement::kWebLoginCategoryIDKey) == catID() && moved->catID())
+        defaults->setObject(platform::Value(*moved->catID()), ContextManagement::kWebLoginCategoryIDKey);
     if (!deleteCatWithDBCommitAndNotifyRemoteSynchSystem(true, true)) return fail();
 
     ContextManagement::setDefaultSyncContext(target);

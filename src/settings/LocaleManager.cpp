@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "items/templates/ITEM+previewIC.h"
 #include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
@@ -113,7 +114,7 @@ platform::Value::Array LocaleManager::availableCategoriesLocalization() {
 
 void LocaleManager::updateCategoriesLocalization() {
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(availableCategoriesLocalization()),
-                                                                kLocalizationsKey);
+                                                                previewIC::kLocalizationsKey);
 }
 
 }  // namespace kestrin

@@ -4,6 +4,7 @@
 
 #include "items/CategoryInteractionController.h"
 #include "items/ContextManagement+InteractionControllers.h"
+#include "items/templates/ITEM+previewIC.h"
 #include "media/iOSMacImage.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -20,14 +21,14 @@ namespace kestrin {
 namespace {
 
 platform::Value::Array storedLocalizations() {
-    const auto stored = platform::NSUserDefaults::standardUserDefaults()->objectForKey(kLocalizationsKey);
+    const auto stored = platform::NSUserDefaults::standardUserDefaults()->objectForKey(previewIC::kLocalizationsKey);
     if (const auto* list = stored.array()) return *list;
     return {};
 }
 
 void storeLocalizations(const platform::Value::Array& list) {
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    defaults->setObject(platform::Value(list), kLocalizationsKey);
+    defaults->setObject(platform::Value(list), previewIC::kLocalizationsKey);
     defaults->synchronize();
     EncFileManagement::persistAppPreferences();
 }

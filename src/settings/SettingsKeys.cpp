@@ -1,8 +1,12 @@
 #include "settings/SettingsKeys.h"
 
+#include "items/SectionCategoryDataSource.h"
+#include "items/templates/ITEM+previewIC.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "settings/NSUserDefaults+util.h"
 #include "settings/TimePickerModel.h"
+#include "store/EncFileManagement.h"
+#include "store/PasswordClassMain.h"
 
 namespace kestrin {
 
@@ -13,7 +17,7 @@ const std::vector<SettingsKeys::Entry>& SettingsKeys::table() {
     static const std::vector<Entry> entries = {
         {kAutoLockTimeKey, K::TimeText, "360"},
         {kGracePeriodTimeKey, K::TimeText, "0"},
-        {kPasswordChangeFrequencyKey, K::TimeText, "0"},
+        {PasswordClassMain::kPasswordChangeFrequencyKey, K::TimeText, "0"},
         {kTouchIDPeriodTimeKey, K::TimeText, "172800"},
         {kIsClearPasswordOptionActivatedKey, K::Boolean, true},
         {kClearingPeriodInSecondKey, K::Number, 30LL},
@@ -21,14 +25,14 @@ const std::vector<SettingsKeys::Entry>& SettingsKeys::table() {
         {kSoundIsActiveKey, K::Boolean, false},
         {kSecurityAutodestructKey, K::Boolean, false},
         {kWrongPasswordActivatedKey, K::Boolean, false},
-        {kNoHardwareEncryptionKey, K::Boolean, false},
-        {kNoAES256Key, K::Boolean, false},
+        {EncFileManagement::kNoHardwareEncryptionKey, K::Boolean, false},
+        {EncFileManagement::kNoAES256Key, K::Boolean, false},
         // Absent means no limit: every attached file is encrypted.
-        {kSettingEncryptionSizeLimitKey, K::Text, nullptr},
+        {EncFileManagement::kSettingEncryptionSizeLimitKey, K::Text, nullptr},
         {kTintColorKey, K::Number, 13LL},
         {kUserSelectedFontKey, K::Text, "Helvetica"},
-        {kLocalizationsKey, K::List, platform::Value::Array{}},
-        {kDesignModeActivatedKey, K::Boolean, false},
+        {previewIC::kLocalizationsKey, K::List, platform::Value::Array{}},
+        {SectionCategoryDataSource::kDesignModeActivatedKey, K::Boolean, false},
         {kBackupReminderKey, K::TimeText, "7"},
         {kLastBackupTimeStampKey, K::Date, nullptr},
         {kBackupToiCloudDriveKey, K::Boolean, nullptr},
@@ -54,10 +58,10 @@ void SettingsKeys::restoreDefaultSettings() {
     TimePickerModel::restoreDefaultTimeValues();
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
     defaults->setBool(true, kSoundIsActiveKey);
-    defaults->setBool(false, kNoAES256Key);
-    defaults->setBool(false, kNoHardwareEncryptionKey);
+    defaults->setBool(false, EncFileManagement::kNoAES256Key);
+    defaults->setBool(false, EncFileManagement::kNoHardwareEncryptionKey);
     // Removed rather than set to a size: absent, every file is encrypted.
-    defaults->removeObjectForKey(kSettingEncryptionSizeLimitKey);
+    defaults->removeObjectForKey(EncFileManagement::kSettingEncryptionSizeLimitKey);
 }
 
 }  // namespace kestrin

@@ -8,10 +8,14 @@
 
 namespace kestrin {
 
-// The app's settings keys in the standard user defaults.
+// The app's settings keys in the standard user defaults. The keys the store
+// and the item model read are defined by their owners there:
+// EncFileManagement (kNoHardwareEncryptionKey, kNoAES256Key,
+// kSettingEncryptionSizeLimitKey), PasswordClassMain
+// (kPasswordChangeFrequencyKey), SectionCategoryDataSource
+// (kDesignModeActivatedKey) and previewIC (kLocalizationsKey).
 inline constexpr const char* kAutoLockTimeKey = "autoLockTime";
 inline constexpr const char* kGracePeriodTimeKey = "gracePeriodTime";
-inline constexpr const char* kPasswordChangeFrequencyKey = "passwordChangeFrequency";
 inline constexpr const char* kTouchIDPeriodTimeKey = "touchIDPeriodTime";
 inline constexpr const char* kIsClearPasswordOptionActivatedKey = "isClearPasswordOptionActivated";
 inline constexpr const char* kClearingPeriodInSecondKey = "clearingPeriodInSecond";
@@ -19,13 +23,8 @@ inline constexpr const char* kSharingAvailableKey = "sharingAvailable";
 inline constexpr const char* kSoundIsActiveKey = "soundIsActive";
 inline constexpr const char* kSecurityAutodestructKey = "SecurityAutodestruct";
 inline constexpr const char* kWrongPasswordActivatedKey = "WrongPasswordActivated";
-inline constexpr const char* kNoHardwareEncryptionKey = "NoHardwareEncryption";
-inline constexpr const char* kNoAES256Key = "NoAES256";
-inline constexpr const char* kSettingEncryptionSizeLimitKey = "SettingEncryptionSizeLimit";
 inline constexpr const char* kTintColorKey = "tintColor";
 inline constexpr const char* kUserSelectedFontKey = "userSelectedFont";
-inline constexpr const char* kLocalizationsKey = "Localizations";
-inline constexpr const char* kDesignModeActivatedKey = "DesignModeActivated";
 inline constexpr const char* kBackupReminderKey = "backupReminder";
 inline constexpr const char* kLastBackupTimeStampKey = "lastBackupTimeStamp";
 inline constexpr const char* kBackupToiCloudDriveKey = "backupToiCloudDrive";

@@ -9,6 +9,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "store/EncFileManagement.h"
+#include "store/PasswordClassMain.h"
 
 namespace kestrin {
 
@@ -168,7 +169,7 @@ void TimePickerModel::restoreDefaultTimeValues() {
     defaults->setObject(platform::Value("60"), kSharingAvailableKey);
     defaults->removeObjectForKey(kClearingPeriodInSecondKey);
     defaults->removeObjectForKey(kIsClearPasswordOptionActivatedKey);
-    defaults->setObject(platform::Value("0"), kPasswordChangeFrequencyKey);
+    defaults->setObject(platform::Value("0"), PasswordClassMain::kPasswordChangeFrequencyKey);
 }
 
 void TimePickerModel::saveTimeStampForKey(const std::string& key) {

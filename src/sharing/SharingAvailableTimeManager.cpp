@@ -5,6 +5,7 @@
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "settings/SettingsKeys.h"
 #include "settings/TimePickerModel.h"
 #include "store/EncFileManagement.h"
 

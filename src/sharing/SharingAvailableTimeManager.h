@@ -18,7 +18,6 @@ namespace kestrin {
 // Main thread.
 class SharingAvailableTimeManager {
 public:
-    static constexpr const char* kSharingAvailableKey = "sharingAvailable";
     static constexpr int64_t kDefaultMinutes = 1440;
 
     explicit SharingAvailableTimeManager(std::shared_ptr<platform::NSUserDefaults> defaults);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/ExtensionSharedNames.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/KeyFile.h"
 #include "crypto/MasterKeyManagement.h"

@@ -28,8 +28,6 @@ public:
     static constexpr const char* kDataFileName = "data";
     static constexpr const char* kKeysEntry = "keys";
     static constexpr const char* kItemsEntry = "items";
-    // Posted (no object) when a passcode opened every key of the file.
-    static constexpr const char* kExtensionAuthenticatedNotification = "extensionAuthenticated";
     // Device identifier -> that device's data key in clear.
     using KeyMap = std::map<std::string, SecureBytes>;
 

@@ -1,5 +1,6 @@
 #include "shell/ExtensionSharedPreferencesManager.h"
 
+#include "common/ExtensionSharedNames.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "store/EncFileManagement.h"
@@ -27,39 +28,41 @@ void writeText(const std::optional<std::string>& value, const char* key) {
 }  // namespace
 
 std::optional<std::string> ExtensionSharedPreferencesManager::sharedPreferencePasswordType() {
-    return readText(kPasswordTypeKey);
+    return readText(kExtensionPasswordTypeKey);
 }
 
 void ExtensionSharedPreferencesManager::setSharedPreferencePasswordType(const std::optional<std::string>& passwordType) {
-    writeText(passwordType, kPasswordTypeKey);
+    writeText(passwordType, kExtensionPasswordTypeKey);
 }
 
 std::optional<std::string> ExtensionSharedPreferencesManager::sharedPreferenceDeviceID() {
-    return readText(kDeviceIDKey);
+    return readText(kExtensionDeviceIDKey);
 }
 
 void ExtensionSharedPreferencesManager::setSharedPreferenceDeviceID(const std::optional<std::string>& deviceID) {
-    writeText(deviceID, kDeviceIDKey);
+    writeText(deviceID, kExtensionDeviceIDKey);
 }
 
 std::string ExtensionSharedPreferencesManager::sharedPreferenceLastBackground() {
-    std::optional<std::string> name = readText(kLastBackgroundKey);
-    return name && !name->empty() ? *name : std::string(kDefaultBackground);
+    std::optional<std::string> name = readText(kExtensionLastBackgroundKey);
+    return name && !name->empty() ? *name : std::string(kExtensionDefaultBackground);
 }
 
 bool ExtensionSharedPreferencesManager::sharedPreferenceAutoDestruction() {
-    return sharedSuite()->objectForKey(kAutoDestructionKey).boolOr(false);
+    return sharedSuite()->objectForKey(kExtensionAutoDestructionKey).boolOr(false);
 }
 
 void ExtensionSharedPreferencesManager::setSharedPreferenceAutoDestruction(bool on) {
     auto suite = sharedSuite();
-    if (suite->objectForKey(kAutoDestructionKey).boolean() == on) return;
-    suite->setBool(on, kAutoDestructionKey);
-    if (!suite->synchronize()) DDLogError("The shared preferences could not be written ({})", kAutoDestructionKey);
+    if (suite->objectForKey(kExtensionAutoDestructionKey).boolean() == on) return;
+    suite->setBool(on, kExtensionAutoDestructionKey);
+    if (!suite->synchronize()) {
+        DDLogError("The shared preferences could not be written ({})", kExtensionAutoDestructionKey);
+    }
 }
 
 void ExtensionSharedPreferencesManager::setSharedPreferenceLastBackground(const std::optional<std::string>& imageName) {
-    writeText(imageName, kLastBackgroundKey);
+    writeText(imageName, kExtensionLastBackgroundKey);
 }
 
 }  // namespace kestrin

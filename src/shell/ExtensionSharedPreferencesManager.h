@@ -6,18 +6,11 @@
 namespace kestrin {
 
 // The user defaults that the app shares with its action extension: a suite
-// named by the app-group identifier. The app writes them, the extension only
-// reads them. Every setter stores the value and writes the suite to disk at
-// once. Thread-safe (the defaults are).
+// named by the app-group identifier, under the keys of ExtensionSharedNames.h.
+// The app writes them, the extension only reads them. Every setter stores the
+// value and writes the suite to disk at once. Thread-safe (the defaults are).
 class ExtensionSharedPreferencesManager {
 public:
-    static constexpr const char* kPasswordTypeKey = "application.extension.passwordType";
-    static constexpr const char* kDeviceIDKey = "application.extension.deviceID";
-    static constexpr const char* kLastBackgroundKey = "application.extension.lastBackground";
-    static constexpr const char* kAutoDestructionKey = "application.extension.autoDestruction";
-    // The background image name answered when none (or an empty one) is stored.
-    static constexpr const char* kDefaultBackground = "Work_BK_Portrait_ItemsBg.jpg";
-
     ExtensionSharedPreferencesManager() = delete;
 
     // The main passcode's type; nullopt when none is stored or it is not a text.
@@ -27,8 +20,8 @@ public:
     // This device's identifier; nullopt when none is stored.
     static std::optional<std::string> sharedPreferenceDeviceID();
     static void setSharedPreferenceDeviceID(const std::optional<std::string>& deviceID);
-    // The current category's background image name, kDefaultBackground when
-    // missing or empty.
+    // The current category's background image name, kExtensionDefaultBackground
+    // when missing or empty.
     static std::string sharedPreferenceLastBackground();
     static void setSharedPreferenceLastBackground(const std::optional<std::string>& imageName);
     // Whether the app erases its data after too many wrong passcodes.

@@ -17,6 +17,7 @@
 #include "common/BuildNumberComparison.h"
 #include "shell/ShellSingletons.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/settings/SettingsTabLinks.h"
 
 namespace kestrin {
 
@@ -182,7 +183,7 @@ void RemoteMessagingManager::notifyAvailableAlertOnUsersGuide() {
     if (auto item = tabBarItem_.lock()) item->setBadgeValue(std::string(kNewsBadge));
     defaults()->setBool(true, kIsRemainingNotificationKey);
     defaults()->synchronize();
-    post(kRemoteNotificationAddedNotification);
+    post(SettingsTabLinks::kRemoteNotificationAddedNotification);
 }
 
 void RemoteMessagingManager::setTabBarItemToNotify(const std::shared_ptr<platform::UITabBarItem>& item) {
@@ -201,7 +202,7 @@ void RemoteMessagingManager::cleanNotification() {
     const bool pending = isARemainingNotificationThere();
     defaults()->removeObjectForKey(kIsRemainingNotificationKey);
     defaults()->synchronize();
-    if (pending) post(kRemoteNotificationCleanedNotification);
+    if (pending) post(SettingsTabLinks::kRemoteNotificationCleanedNotification);
 }
 
 }  // namespace kestrin

@@ -34,8 +34,6 @@ public:
     static constexpr const char* kLastShowReleaseAlertIDKey = "lastShowReleaseAlertID";
     static constexpr const char* kLastShowBetaAlertIDKey = "lastShowBetaAlertID";
     static constexpr const char* kIsRemainingNotificationKey = "isRemainingNotification";
-    static constexpr const char* kRemoteNotificationAddedNotification = "remoteNotificationAdded";
-    static constexpr const char* kRemoteNotificationCleanedNotification = "remoteNotificationCleaned";
     // The badge of the settings tab while news is pending.
     static constexpr const char* kNewsBadge = "1";
 

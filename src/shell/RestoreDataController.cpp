@@ -1,5 +1,6 @@
 #include "shell/RestoreDataController.h"
 
+#include "ui/backup/BackupPasswordRestore.h"
 #include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/backup/BackupUploadType.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -14,6 +15,7 @@
 #include "shell/ContextInstallerFirstInstallation.h"
 #include "shell/ContextInstallerManager.h"
 #include "shell/WorkflowAppearance.h"
+#include "ui/common/BackupStoryboardNames.h"
 #include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
@@ -41,8 +43,9 @@ void RestoreDataController::viewDidLoad() {
     actions_ = {"no action for the first cell", "backup", "cloudKit", "icloud", "dropbox"};
     std::weak_ptr<RestoreDataController> weak = sharedAs<RestoreDataController>();
     importObserver_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kFirstImportDidFinishNotification, nullptr, [weak](const platform::NSNotification& note) {
-            const std::string file = note.userInfo["file"].stringOr();
+        BackupPasswordRestore::kFirstImportDidFinishNotification, nullptr,
+        [weak](const platform::NSNotification& note) {
+            const std::string file = note.userInfo[BackupPasswordRestore::kFileKey].stringOr();
             if (auto me = weak.lock()) me->returnFromBackupWithSuccess(file);
         });
 
@@ -93,9 +96,9 @@ void RestoreDataController::tableViewDidSelectRowAtIndexPath(platform::UITableVi
 }
 
 void RestoreDataController::importABackup(BackupSource source) {
-    auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+    auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
     auto chooser = board ? std::dynamic_pointer_cast<BackupUploadType>(
-                               board->instantiateViewControllerWithIdentifier(BackupTransferStoryboard::kImportBackupScene))
+                               board->instantiateViewControllerWithIdentifier(kBackupImportScene))
                          : nullptr;
     if (!chooser) {
         DDLogError("The restore screens are not part of this build");

@@ -25,7 +25,6 @@ class RestoreDataController : public BasicWorkflowViewController {
 public:
     static constexpr const char* kConnectToRemoteSegue = "connectToRemote";
     static constexpr const char* kBackupIsImportedSegue = "backupIsImported";
-    static constexpr const char* kFirstImportDidFinishNotification = "FIRST_IMPORT_DID_FINISH";
     static constexpr double kDismissDelay = 0.3;
     static constexpr long kExplanationRow = 0;
 

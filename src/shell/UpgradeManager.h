@@ -23,7 +23,6 @@ class ContextObject;
 // Main thread.
 class UpgradeManager {
 public:
-    static constexpr const char* kCryptoV3UpgradeKey = "CryptoV3Upgrade";
     static constexpr const char* kSmartViewsUpgradeKey = "smartViewsUpgrade";
     // The cache entry that stays in the app's own cache folder.
     static constexpr const char* kSnapshotsFolderName = "Snapshots";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "crypto/CryptoHelper.h"
+#include "crypto/PasswordTypes.h"
 #include "crypto/iCloudKeyManagement.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
@@ -28,7 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kPasswordTypeKey = "PASSWORD_TYPE";
 constexpr const char* kPageControlDot = "PageControlDot";
 
 std::string saltDefaultsKey(const std::string& name) { return name + "salt"; }
@@ -258,7 +258,7 @@ void ContextObject::removeContextSaltFromUserDefaults() const {
 
 std::optional<std::string> ContextObject::mainPasswordType() {
     platform::assertMainQueue();
-    auto type = platform::NSUserDefaults::standardUserDefaults()->stringForKey(kPasswordTypeKey);
+    auto type = platform::NSUserDefaults::standardUserDefaults()->stringForKey(PasswordTypes::kPasswordTypeKey);
     if (type && *type == "WheelController") return std::string("LongPasswordController");
     return type;
 }

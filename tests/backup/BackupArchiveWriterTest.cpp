@@ -6,6 +6,7 @@
 
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "settings/SettingsKeys.h"
 #include "store/ErrorManagement.h"
 #include "tests/backup/BackupFixture.h"
 
@@ -25,7 +26,7 @@ protected:
         return folder;
     }
     static std::string lastBackupName() {
-        return platform::NSUserDefaults::standardUserDefaults()->stringForKey(ImportExportUtil::kLastBackupNameKey)
+        return platform::NSUserDefaults::standardUserDefaults()->stringForKey(kLastBackupNameKey)
             .value_or("");
     }
 };

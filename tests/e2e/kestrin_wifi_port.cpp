@@ -28,6 +28,7 @@ static const char* const kUsage =
 
 #include "backup/http/WifiServer.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "settings/SettingsKeys.h"
 #include "tests/support/ReservedLoopbackPort.h"
 
 extern char** environ;
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     }
     const std::string port = std::to_string(reserved.port());
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    if (!defaults->setObject(platform::Value(port), kestrin::WifiServer::kHTTPPortKey) || !defaults->synchronize()) {
+    if (!defaults->setObject(platform::Value(port), kestrin::kHTTPPortKey) || !defaults->synchronize()) {
         std::cerr << "kestrin_wifi_port: the port setting could not be written\n";
         return 1;
     }

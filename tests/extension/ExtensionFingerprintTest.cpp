@@ -43,7 +43,7 @@ protected:
     // both released by the keychain only after a match.
     static void sealAsTheAppDoes(const std::string& passcode, bool switchedOn = true) {
         auto suite = platform::NSUserDefaults::suite(EncFileManagement::kAppGroupIdentifier);
-        suite->setBool(switchedOn, extension::ExtensionSharedPreferencesManager::kUseTouchIDKey);
+        suite->setBool(switchedOn, TouchIDManager::kUseTouchIDKey);
         suite->synchronize();
         auto key = TouchIDPasswordSeal::newKey();
         ASSERT_TRUE(key);

@@ -1,5 +1,6 @@
 #include "tests/extension/ExtensionSharedContainer.h"
 
+#include "common/ExtensionSharedNames.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/PasswordTypes.h"
@@ -57,8 +58,8 @@ void ExtensionSharedContainer::addLogin(const std::string& identifier, const std
 
 void ExtensionSharedContainer::write() const {
     auto suite = platform::NSUserDefaults::suite(EncFileManagement::kAppGroupIdentifier);
-    suite->setObject(platform::Value(passcodeType_), extension::ExtensionSharedPreferencesManager::kPasswordTypeKey);
-    suite->setObject(platform::Value(std::string(kDeviceID)), extension::ExtensionSharedPreferencesManager::kDeviceIDKey);
+    suite->setObject(platform::Value(passcodeType_), kExtensionPasswordTypeKey);
+    suite->setObject(platform::Value(std::string(kDeviceID)), kExtensionDeviceIDKey);
     suite->synchronize();
     platform::Value::Dictionary keys;
     for (const auto& [deviceID, bytes] : rawKeys_) keys.emplace(deviceID, bytes);

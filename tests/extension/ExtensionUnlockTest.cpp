@@ -1,6 +1,7 @@
 // The passcode check against the app's shared file and the logins it opens.
 #include <gtest/gtest.h>
 
+#include "common/ExtensionSharedNames.h"
 #include "crypto/PasswordTypes.h"
 #include "extension/ExtensionCodeChecker.h"
 #include "extension/ExtensionSharedGroupManager.h"
@@ -52,7 +53,7 @@ TEST_F(ExtensionUnlockTest, EachPasscodeTypeOpensWithItsCodeOnlyAndPostsOnce) {
         ExtensionSharedGroupManager fresh(ExtensionSharedGroupManager::dataURLInSharedContext());
         int posted = 0;
         auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            ExtensionSharedGroupManager::kExtensionAuthenticatedNotification, nullptr,
+            kExtensionAuthenticatedNotification, nullptr,
             [&](const platform::NSNotification&) { ++posted; });
         EXPECT_FALSE(fresh.isPasswordGood(c.wrong));
         EXPECT_FALSE(fresh.isPasswordGood(""));

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "items/TemplateText.h"
+#include "items/templates/ITEM+previewIC.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -106,9 +107,9 @@ TEST_F(LocaleManagerTest, TheLaunchEnablesTheCommonAndTheCountryPacks) {
         SCOPED_TRACE(c.locale);
         useLocale(c.locale);
         platform::NSUserDefaults::standardUserDefaults()->setObject(
-            platform::Value(platform::Value::Array{platform::Value("PackDE")}), kLocalizationsKey);
+            platform::Value(platform::Value::Array{platform::Value("PackDE")}), previewIC::kLocalizationsKey);
         LocaleManager::updateCategoriesLocalization();
-        EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->objectForKey(kLocalizationsKey),
+        EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->objectForKey(previewIC::kLocalizationsKey),
                   platform::Value(c.packs));
     }
     // Without the common entry nothing is enabled; a damaged file likewise.
@@ -124,15 +125,15 @@ TEST_F(LocaleManagerTest, TickingAPackAddsItAndUntickingRemovesEveryCopy) {
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
     defaults->setObject(platform::Value(platform::Value::Array{platform::Value("International"),
                                                                platform::Value("PackDE"), platform::Value("PackDE")}),
-                        kLocalizationsKey);
+                        previewIC::kLocalizationsKey);
     auto pack = LocalizationCellData::dataWithCountryName("Germany", "flag_de.png", true, "PackDE", 1);
     pack->setChecked(false);
-    EXPECT_EQ(defaults->objectForKey(kLocalizationsKey),
+    EXPECT_EQ(defaults->objectForKey(previewIC::kLocalizationsKey),
               platform::Value(platform::Value::Array{platform::Value("International")}));
     pack->setChecked(true);
     EXPECT_TRUE(pack->checked);
     platform::NSUserDefaults::resetSharedInstances();
-    EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->objectForKey(kLocalizationsKey),
+    EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->objectForKey(previewIC::kLocalizationsKey),
               platform::Value(platform::Value::Array{platform::Value("International"), platform::Value("PackDE")}));
     EXPECT_EQ(pack->templatesCount(), "1 template");
     pack->itemNb = 3;
@@ -179,7 +180,7 @@ TEST_F(LocaleManagerTest, PackRowsLeaveOutTheCommonPackAndEmptyOnesAndSortByName
     useLocale("en_US");
     platform::NSUserDefaults::standardUserDefaults()->setObject(
         platform::Value(platform::Value::Array{platform::Value("International"), platform::Value("P-ES")}),
-        kLocalizationsKey);
+        previewIC::kLocalizationsKey);
     const std::vector<LocalizationCellData::Pack> packs = {
         {"FR", "P-FR", 4}, {"ALL", "P-ALL", 9}, {"International", "International", 12},
         {"ES", "P-ES", 1}, {"DE", "P-DE", 0},   {"BE", "P-BE", 2}};

@@ -11,6 +11,8 @@
 #include "platform/foundation/NSUserDefaultsKeyObserver.h"
 #include "settings/NSUserDefaults+util.h"
 #include "settings/TimePickerModel.h"
+#include "store/EncFileManagement.h"
+#include "store/PasswordClassMain.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin {
@@ -101,11 +103,11 @@ TEST_F(SettingsKeysTest, RestoreDefaultSettingsTouchesExactlyTheListedKeys) {
     defaults()->setInteger(1440, kSharingAvailableKey);
     defaults()->setInteger(120, kClearingPeriodInSecondKey);
     defaults()->setBool(false, kIsClearPasswordOptionActivatedKey);
-    defaults()->setObject(platform::Value("30"), kPasswordChangeFrequencyKey);
+    defaults()->setObject(platform::Value("30"), PasswordClassMain::kPasswordChangeFrequencyKey);
     defaults()->setBool(false, kSoundIsActiveKey);
-    defaults()->setBool(true, kNoAES256Key);
-    defaults()->setBool(true, kNoHardwareEncryptionKey);
-    defaults()->setObject(platform::Value("5"), kSettingEncryptionSizeLimitKey);
+    defaults()->setBool(true, EncFileManagement::kNoAES256Key);
+    defaults()->setBool(true, EncFileManagement::kNoHardwareEncryptionKey);
+    defaults()->setObject(platform::Value("5"), EncFileManagement::kSettingEncryptionSizeLimitKey);
     defaults()->setInteger(6, kTintColorKey);
     defaults()->setObject(platform::Value("14"), kBackupReminderKey);
     defaults()->setObject(platform::Value("Courier"), kUserSelectedFontKey);
@@ -119,10 +121,16 @@ TEST_F(SettingsKeysTest, RestoreDefaultSettingsTouchesExactlyTheListedKeys) {
 
     // The time settings first, then sound, AES-256, file protection and the size limit.
     const std::vector<std::string> touched = {
-        kAutoLockTimeKey,   kGracePeriodTimeKey,          kSharingAvailableKey,
-        kClearingPeriodInSecondKey, kIsClearPasswordOptionActivatedKey, kPasswordChangeFrequencyKey,
-        kSoundIsActiveKey,  kNoAES256Key,                 kNoHardwareEncryptionKey,
-        kSettingEncryptionSizeLimitKey};
+        kAutoLockTimeKey,
+        kGracePeriodTimeKey,
+        kSharingAvailableKey,
+        kClearingPeriodInSecondKey,
+        kIsClearPasswordOptionActivatedKey,
+        PasswordClassMain::kPasswordChangeFrequencyKey,
+        kSoundIsActiveKey,
+        EncFileManagement::kNoAES256Key,
+        EncFileManagement::kNoHardwareEncryptionKey,
+        EncFileManagement::kSettingEncryptionSizeLimitKey};
     EXPECT_EQ(calls, touched);
     std::vector<std::string> sorted = touched;
     std::sort(sorted.begin(), sorted.end());
@@ -132,12 +140,12 @@ TEST_F(SettingsKeysTest, RestoreDefaultSettingsTouchesExactlyTheListedKeys) {
     EXPECT_EQ(defaults()->objectForKey(kSharingAvailableKey), platform::Value("60"));
     EXPECT_FALSE(defaults()->hasStoredValue(kClearingPeriodInSecondKey));
     EXPECT_FALSE(defaults()->hasStoredValue(kIsClearPasswordOptionActivatedKey));
-    EXPECT_EQ(defaults()->objectForKey(kPasswordChangeFrequencyKey), platform::Value("0"));
+    EXPECT_EQ(defaults()->objectForKey(PasswordClassMain::kPasswordChangeFrequencyKey), platform::Value("0"));
     EXPECT_EQ(defaults()->objectForKey(kSoundIsActiveKey), platform::Value(true));
-    EXPECT_EQ(defaults()->objectForKey(kNoAES256Key), platform::Value(false));
-    EXPECT_EQ(defaults()->objectForKey(kNoHardwareEncryptionKey), platform::Value(false));
+    EXPECT_EQ(defaults()->objectForKey(EncFileManagement::kNoAES256Key), platform::Value(false));
+    EXPECT_EQ(defaults()->objectForKey(EncFileManagement::kNoHardwareEncryptionKey), platform::Value(false));
     // No size limit: every attached file stays encrypted.
-    EXPECT_FALSE(defaults()->hasStoredValue(kSettingEncryptionSizeLimitKey));
+    EXPECT_FALSE(defaults()->hasStoredValue(EncFileManagement::kSettingEncryptionSizeLimitKey));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "settings/SettingsKeys.h"
 #include "sharing/SharingAvailableTimeManager.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST_F(SharingAvailableTimeManagerTest, TheStoredMinutesChooseTheCurrentPeriod) 
         {"not a number", platform::Value("soon"), 1440},
     };
     for (const auto& c : cases) {
-        defaults->setObject(c.stored, SharingAvailableTimeManager::kSharingAvailableKey);
+        defaults->setObject(c.stored, kSharingAvailableKey);
         const auto current = manager.currentSharingAvailableTimeManagerObject();
         EXPECT_EQ(current ? std::optional(current->availablePeriod) : std::nullopt, c.current) << c.name;
     }
@@ -50,7 +51,7 @@ TEST_F(SharingAvailableTimeManagerTest, TheStoredMinutesChooseTheCurrentPeriod) 
 
 TEST_F(SharingAvailableTimeManagerTest, ChoosingAPeriodStoresItsMinutesAsANumber) {
     manager.setCurrentSharingAvailableTimeManagerObject(manager.availableValues()[4]);
-    EXPECT_EQ(defaults->objectForKey(SharingAvailableTimeManager::kSharingAvailableKey), platform::Value(4320LL));
+    EXPECT_EQ(defaults->objectForKey(kSharingAvailableKey), platform::Value(4320LL));
     EXPECT_EQ(manager.currentSharingAvailableTimeManagerObject()->title, "3 days");
 }
 

@@ -11,6 +11,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "store/ErrorManagement.h"
+#include "tests/shell/ShellScreenTestCase.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestPaths.h"
@@ -20,7 +21,7 @@ namespace kestrin::test {
 
 // The app's alerts in a window, driven through the terminal presenter;
 // pictures go to "screenshots/shell".
-class ErrorManagementIOSonlyTest : public UIKitTestCase {
+class ErrorManagementIOSonlyTest : public ShellScreenTestCase {
 protected:
     void SetUp() override {
         UIKitTestCase::SetUp();
@@ -42,38 +43,9 @@ protected:
         UIKitTestCase::TearDown();
     }
 
-    void command(const std::string& line) {
-        std::string error;
-        EXPECT_TRUE(presenter.runCommand(line, &error)) << line << ": " << error;
-        settle(1);
-    }
-    void screenshot(const std::string& name) {
-        const auto folder = screenshotsFolder() / "shell";
-        std::filesystem::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(presenter.writeScreenshot((folder / (name + ".png")).string(), &error)) << error;
-    }
-    // Pumps the main queue and moves the clock on until `done` holds.
-    bool waitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            settleUntil(done, 0.02);
-            settle(0.1);
-        }
-        return done();
-    }
-    std::shared_ptr<platform::UIAlertController> shownAlert() {
-        return std::dynamic_pointer_cast<platform::UIAlertController>(Utils::topViewController());
-    }
-    static std::vector<std::string> buttons(const platform::UIAlertController& alert) {
-        std::vector<std::string> titles;
-        for (const auto& action : alert.actions()) titles.push_back(action->title().value_or(""));
-        return titles;
-    }
 
     std::shared_ptr<platform::UIViewController> root;
     std::shared_ptr<platform::UIWindow> window;
-    std::ostringstream out, err;
-    platform::TerminalPresenter presenter{out, err};
 };
 
 TEST_F(ErrorManagementIOSonlyTest, FixedAndPlainAlertsShowTheirTexts) {

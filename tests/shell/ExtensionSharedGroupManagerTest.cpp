@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 
+#include "common/ExtensionSharedNames.h"
 #include "crypto/KeyFile.h"
 #include "common/DoorNotifications.h"
 #include "crypto/NSMutableData+Crypto.h"
@@ -54,7 +55,7 @@ protected:
                                                      "OTHER-DEVICE");
         saveKeyFileFor(kExtensionPasscode);
         observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            ExtensionSharedGroupManager::kExtensionAuthenticatedNotification, nullptr,
+            kExtensionAuthenticatedNotification, nullptr,
             [this](const platform::NSNotification&) { ++authenticated; });
     }
     void TearDown() override {
@@ -260,9 +261,9 @@ TEST_F(ExtensionSharedGroupManagerTest, TheFileFollowsLocksAndProtectionChangesO
 
 TEST_F(ExtensionSharedGroupManagerTest, SharedPreferencesRoundTripWithTheDefaultBackground) {
     using P = ExtensionSharedPreferencesManager;
-    EXPECT_EQ(P::sharedPreferenceLastBackground(), P::kDefaultBackground);
+    EXPECT_EQ(P::sharedPreferenceLastBackground(), kExtensionDefaultBackground);
     P::setSharedPreferenceLastBackground(std::string(""));
-    EXPECT_EQ(P::sharedPreferenceLastBackground(), P::kDefaultBackground);
+    EXPECT_EQ(P::sharedPreferenceLastBackground(), kExtensionDefaultBackground);
     P::setSharedPreferenceLastBackground(std::string("Home.jpg"));
     EXPECT_EQ(P::sharedPreferenceLastBackground(), "Home.jpg");
     P::setSharedPreferenceDeviceID(std::string("DEV-1"));

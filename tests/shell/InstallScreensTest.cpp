@@ -25,6 +25,7 @@
 #include "shell/SynchronizationInstallerScreens.h"
 #include "shell/ThumbnailsGenerationInWorklowController.h"
 #include "tests/shell/FakeShellServices.h"
+#include "tests/shell/ShellScreenTestCase.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/shell/InstallerFixture.h"
 #include "tests/support/SettleUntil.h"
@@ -34,8 +35,10 @@
 namespace kestrin::test {
 namespace {
 
-class InstallScreensTest : public UIKitTestCase {
+class InstallScreensTest : public ShellScreenTestCase {
 protected:
+    InstallScreensTest() : ShellScreenTestCase("install") {}
+
     static constexpr const char* kPasscode = "2468";
     static constexpr const char* kType = "FourDigitController";
 
@@ -88,20 +91,6 @@ protected:
         navigation->pushViewController(screen, false);
         settle(1);
     }
-    void command(const std::string& line) {
-        std::string error;
-        EXPECT_TRUE(presenter.runCommand(line, &error)) << line << ": " << error;
-        settle(1);
-    }
-    void screenshot(const std::string& name) {
-        const auto folder = screenshotsFolder() / "install";
-        std::filesystem::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(presenter.writeScreenshot((folder / (name + ".png")).string(), &error)) << error;
-    }
-    std::shared_ptr<platform::UIAlertController> shownAlert() {
-        return std::dynamic_pointer_cast<platform::UIAlertController>(Utils::topViewController());
-    }
     void setPasscode() { ASSERT_TRUE(installer->setPassword(kPasscode, kType, "", "", "", "")); }
     std::shared_ptr<ContextObject> local() { return ContextManagement::sharedInstance()->availableDefaultContext(); }
 
@@ -111,8 +100,6 @@ protected:
     std::shared_ptr<platform::UIWindow> window;
     std::optional<ExternalPasscodeScreen::Request> passcodeRequest;
     int thumbnailRuns = 0;
-    std::ostringstream out, err;
-    platform::TerminalPresenter presenter{out, err};
 };
 
 TEST_F(InstallScreensTest, ConnectingOffersTheOtherDevicesPasscodeAndStopsWhenItsKeysAreNotImported) {

@@ -20,11 +20,13 @@
 #include "platform/uikit/UIWindow.h"
 #include "shell/RemoteMessagingManager.h"
 #include "shell/ShellSingletons.h"
+#include "tests/shell/ShellScreenTestCase.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/LocalHTTPServer.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestPaths.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/settings/SettingsTabLinks.h"
 
 namespace kestrin::test {
 
@@ -33,7 +35,7 @@ namespace kestrin::test {
 // what the messages show, driven through the terminal presenter; the running
 // build and the device's language are the test's. Pictures go to
 // "screenshots/shell".
-class RemoteMessagingTest : public UIKitTestCase {
+class RemoteMessagingTest : public ShellScreenTestCase {
 protected:
     static constexpr const char* kPath = "/vi3radevaz/internal_messages/kestrin.json";
 
@@ -49,8 +51,8 @@ protected:
         root->setTitle(std::string("Home"));
         window = showInWindow(root);
         settle(1);
-        for (const char* name : {RemoteMessagingManager::kRemoteNotificationAddedNotification,
-                                 RemoteMessagingManager::kRemoteNotificationCleanedNotification}) {
+        for (const char* name : {SettingsTabLinks::kRemoteNotificationAddedNotification,
+                                 SettingsTabLinks::kRemoteNotificationCleanedNotification}) {
             observers.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
                 name, nullptr, [this](const platform::NSNotification& n) { posted.push_back(n.name); }));
         }
@@ -121,27 +123,6 @@ protected:
         pointAtServer();
     }
 
-    void command(const std::string& line) {
-        std::string error;
-        EXPECT_TRUE(presenter.runCommand(line, &error)) << line << ": " << error;
-        settle(1);
-    }
-    void screenshot(const std::string& name) {
-        const auto folder = screenshotsFolder() / "shell";
-        std::filesystem::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(presenter.writeScreenshot((folder / (name + ".png")).string(), &error)) << error;
-    }
-    bool waitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            settleUntil(done, 0.02);
-            settle(0.1);
-        }
-        return done();
-    }
-    std::shared_ptr<platform::UIAlertController> shownAlert() {
-        return std::dynamic_pointer_cast<platform::UIAlertController>(Utils::topViewController());
-    }
 
     std::filesystem::path shippedResources;
     std::mutex mutex;
@@ -163,8 +144,6 @@ protected:
     std::shared_ptr<platform::UIWindow> window;
     std::vector<std::shared_ptr<platform::NotificationObserver>> observers;
     std::vector<std::string> posted;
-    std::ostringstream out, err;
-    platform::TerminalPresenter presenter{out, err};
 };
 
 }  // namespace kestrin::test

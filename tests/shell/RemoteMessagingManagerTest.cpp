@@ -15,6 +15,7 @@
 #include "store/EncFileManagement.h"
 #include "tests/shell/RemoteMessagingFixture.h"
 #include "tests/support/ReservedLoopbackPort.h"
+#include "ui/settings/SettingsTabLinks.h"
 
 namespace kestrin::test {
 
@@ -29,12 +30,6 @@ std::string twoMessages(const std::string& storeBuild, const std::string& id, co
         "alertBeta": {"sendAlertToUsers": true, "id": )" + betaId + R"(,
                   "localizedInfo": {"en": {"title": "Beta news", "description": "For testers",
                                            "cancelButton": "OK"}}}})";
-}
-
-std::vector<std::string> buttons(const platform::UIAlertController& alert) {
-    std::vector<std::string> titles;
-    for (const auto& action : alert.actions()) titles.push_back(action->title().value_or(""));
-    return titles;
 }
 
 }  // namespace
@@ -159,7 +154,7 @@ TEST_F(RemoteMessagingTest, ANotificationOnlyMessageBadgesTheSettingsTabUntilRea
     EXPECT_EQ(Utils::topViewController(), root) << "news only: no alert";
     EXPECT_EQ(item->badgeValue(), "1");
     EXPECT_TRUE(RemoteMessagingManager::isARemainingNotificationThere());
-    EXPECT_EQ(posted, std::vector<std::string>{RemoteMessagingManager::kRemoteNotificationAddedNotification});
+    EXPECT_EQ(posted, std::vector<std::string>{SettingsTabLinks::kRemoteNotificationAddedNotification});
 
     // A new launch badges the new tab item from the stored mark.
     restart();
@@ -173,7 +168,7 @@ TEST_F(RemoteMessagingTest, ANotificationOnlyMessageBadgesTheSettingsTabUntilRea
     platform::NSUserDefaults::resetSharedInstances();
     EXPECT_FALSE(RemoteMessagingManager::isARemainingNotificationThere()) << "cleared on disk too";
     ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[1], RemoteMessagingManager::kRemoteNotificationCleanedNotification);
+    EXPECT_EQ(posted[1], SettingsTabLinks::kRemoteNotificationCleanedNotification);
     // Nothing pending: nothing posted.
     RemoteMessagingManager::cleanNotification();
     EXPECT_EQ(posted.size(), 2u);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "crypto/iCloudKeyManagement.h"
+#include "items/templates/ITEM+previewIC.h"
 #include "items/templates/PreviewFactory.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "settings/LocaleManager.h"
@@ -39,7 +40,7 @@ protected:
         DoorAppTest::TearDown();
     }
     static platform::Value storedPacks() {
-        return platform::NSUserDefaults::standardUserDefaults()->objectForKey(kLocalizationsKey);
+        return platform::NSUserDefaults::standardUserDefaults()->objectForKey(previewIC::kLocalizationsKey);
     }
 };
 
@@ -49,7 +50,7 @@ TEST_F(SettingsTabWiringTest, EachLaunchOffersTheCommonAndTheCountryPacksAndThei
     PreviewFactory::resetSharedInstance();
     // A pack ticked on the pack screen during the last run is dropped again.
     platform::NSUserDefaults::standardUserDefaults()->setObject(
-        platform::Value(platform::Value::Array{platform::Value("PackDE")}), kLocalizationsKey);
+        platform::Value(platform::Value::Array{platform::Value("PackDE")}), previewIC::kLocalizationsKey);
 
     launch();
     // The app's resources name the common pack and no country pack.

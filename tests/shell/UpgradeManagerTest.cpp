@@ -1,3 +1,4 @@
+#include "items/ItemEncryptionUpgrade.h"
 #include "shell/UpgradeManager.h"
 
 #include <sys/stat.h>
@@ -99,24 +100,24 @@ TEST_F(UpgradeManagerTest, TheDecoyKeyFileIsUpgradedWithTheDecoyType) {
 TEST_F(UpgradeManagerTest, UpgradeFlagsFollowTheInformationFile) {
     auto store = registry()->availableDefaultContext();
     fs::remove(store->contextInfoPath());
-    EXPECT_FALSE(UpgradeManager::needUpgradeForKey(UpgradeManager::kCryptoV3UpgradeKey, *store));  // absent
+    EXPECT_FALSE(UpgradeManager::needUpgradeForKey(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, *store));  // absent
 
     platform::Value properties(platform::Value::Dictionary{});
     properties.set("other", platform::Value("kept"));
-    properties.set(UpgradeManager::kCryptoV3UpgradeKey, platform::Value(false));
+    properties.set(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, platform::Value(false));
     ASSERT_TRUE(UpgradeManager::savePropertyOfContext(*store, properties));
-    EXPECT_TRUE(UpgradeManager::needUpgradeForKey(UpgradeManager::kCryptoV3UpgradeKey, *store));
-    ASSERT_TRUE(UpgradeManager::setUpgradeDoneForKey(UpgradeManager::kCryptoV3UpgradeKey, *store));
-    EXPECT_FALSE(UpgradeManager::needUpgradeForKey(UpgradeManager::kCryptoV3UpgradeKey, *store));
+    EXPECT_TRUE(UpgradeManager::needUpgradeForKey(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, *store));
+    ASSERT_TRUE(UpgradeManager::setUpgradeDoneForKey(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, *store));
+    EXPECT_FALSE(UpgradeManager::needUpgradeForKey(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, *store));
     EXPECT_EQ(UpgradeManager::propertyOfContext(*store)["other"].stringOr(), "kept");
 
     // A damaged file is kept aside, never overwritten.
     std::ofstream(store->contextInfoPath(), std::ios::trunc) << "not a property list";
-    ASSERT_TRUE(UpgradeManager::setUpgradeDoneForKey(UpgradeManager::kCryptoV3UpgradeKey, *store));
+    ASSERT_TRUE(UpgradeManager::setUpgradeDoneForKey(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, *store));
     fs::path aside = store->contextInfoPath();
     aside += ".damaged";
     EXPECT_EQ(fileContent(aside), "not a property list");
-    EXPECT_TRUE(UpgradeManager::propertyOfContext(*store)[UpgradeManager::kCryptoV3UpgradeKey].boolOr(false));
+    EXPECT_TRUE(UpgradeManager::propertyOfContext(*store)[ItemEncryptionUpgrade::kCryptoV3UpgradeKey].boolOr(false));
 }
 
 TEST_F(UpgradeManagerTest, TheCacheMoveLeavesSnapshotsAndNeverReplaces) {
@@ -152,7 +153,7 @@ protected:
 
     void markPending() const {
         platform::Value properties = UpgradeManager::propertyOfContext(*local());
-        properties.set(UpgradeManager::kCryptoV3UpgradeKey, platform::Value(false));
+        properties.set(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, platform::Value(false));
         ASSERT_TRUE(UpgradeManager::savePropertyOfContext(*local(), properties));
     }
     std::shared_ptr<ItemInterationController> makeSealedItem() {

@@ -16,13 +16,13 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "platform/net/HTTPServer.h"
+#include "settings/SettingsKeys.h"
 #include "store/EncFileManagement.h"
 
 namespace kestrin {
 
 namespace {
 
-constexpr const char* kLastBackupNameKey = "lastBackupName";
 constexpr std::size_t kMaxConnections = 16;
 // A browser opens a few connections to one site; one computer cannot take all.
 constexpr std::size_t kMaxConnectionsPerAddress = 8;

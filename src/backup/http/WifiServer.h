@@ -22,7 +22,6 @@ namespace kestrin {
 class WifiServer {
 public:
     static constexpr std::uint16_t kDefaultPort = 7373;
-    static constexpr const char* kHTTPPortKey = "HTTPPort";
     static constexpr const char* kBonjourServiceType = "_http._kestrin.";
     // The folder of the temporary folder where uploads land.
     static constexpr const char* kUploadFolderName = "WifiUpload";

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "store/ContextObjectFactory.h"
 #include "store/RemoteContextKind.h"
 
 namespace kestrin {
@@ -14,10 +15,10 @@ namespace kestrin {
 // linked account is connected. Main queue.
 class DropboxContextKind : public RemoteContextKind {
 public:
-    static constexpr const char* kRegistrationKey = "DropboxAccountIDS";
-
     std::shared_ptr<ContextObject> contextWithName(const std::string& name) const override;
-    std::optional<std::string> contextRegistrationKey() const override { return std::string(kRegistrationKey); }
+    std::optional<std::string> contextRegistrationKey() const override {
+        return std::string(ContextObjectFactory::kDropboxAccountIDSKey);
+    }
     platform::Value contextRegistrationValue() const override;
     // The linked user ("" when none).
     std::string getNewAccountID() const override;

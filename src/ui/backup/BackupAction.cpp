@@ -10,6 +10,7 @@
 #include "ui/backup/BackupExportInitialTableViewController.h"
 #include "ui/backup/BackupExportStoryboard.h"
 #include "ui/backup/BackupTransferStoryboard.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace kestrin {
 
@@ -22,8 +23,8 @@ struct Action {
 
 // Making a backup, then restoring one.
 constexpr Action kActions[BackupAction::kActionCount] = {
-    {"Export Backup", BackupExportInitialTableViewController::kStoryboardIdentifier},
-    {"Import Backup", BackupTransferStoryboard::kImportBackupScene},
+    {"Export Backup", kBackupExportScene},
+    {"Import Backup", kBackupImportScene},
 };
 
 const Action* actionAt(const platform::NSIndexPath& path) {
@@ -63,8 +64,8 @@ void BackupAction::tableViewDidSelectRowAtIndexPath(platform::UITableView& table
     tableView.deselectRowAtIndexPath(path, true);
     const auto* action = actionAt(path);
     auto navigation = navigationController();
-    if (!action || !navigation || !platform::UIStoryboard::hasStoryboard(BackupTransferStoryboard::kName)) return;
-    auto storyboard = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+    if (!action || !navigation || !platform::UIStoryboard::hasStoryboard(kBackupStoryboardName)) return;
+    auto storyboard = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
     if (auto next = storyboard ? storyboard->instantiateViewControllerWithIdentifier(action->scene) : nullptr)
         navigation->pushViewController(next, true);
 }

@@ -21,6 +21,7 @@
 #include "store/NSURL+file_information.h"
 #include "ui/backup/BackupExportStoryboard.h"
 #include "ui/backup/BackupTransferStoryboard.h"
+#include "ui/common/BackupStoryboardNames.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 #include "ZMExtensions/UIViewController+Alerts.h"
 
@@ -52,10 +53,10 @@ BackupExportInitialTableViewController::BackupExportInitialTableViewController()
     : AdvancedTableViewController(platform::UITableViewStyle::Grouped) {}
 
 std::shared_ptr<BackupExportInitialTableViewController> BackupExportInitialTableViewController::controller() {
-    auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+    auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
     if (!board) return nullptr;
     return std::dynamic_pointer_cast<BackupExportInitialTableViewController>(
-        board->instantiateViewControllerWithIdentifier(kStoryboardIdentifier));
+        board->instantiateViewControllerWithIdentifier(kBackupExportScene));
 }
 
 std::shared_ptr<platform::UILabel> BackupExportInitialTableViewController::excludedDataDetailLabel() const {
@@ -204,7 +205,7 @@ void BackupExportInitialTableViewController::nextButtonPressed() {
         zm::showAlert(*this, std::nullopt, platform::NSLocalizedString(kAllExcludedMessage));
         return;
     }
-    auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+    auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
     auto keyScreen = board ? std::dynamic_pointer_cast<BackupCreateZip>(
                                  board->instantiateViewControllerWithIdentifier(BackupExportStoryboard::kKeyScene))
                            : nullptr;

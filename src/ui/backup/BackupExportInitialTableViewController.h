@@ -24,7 +24,6 @@ namespace kestrin {
 class BackupExportInitialTableViewController : public AdvancedTableViewController,
                                                public CategoryPickerTableViewControllerDelegate {
 public:
-    static constexpr const char* kStoryboardIdentifier = "BackupExportInitialTableViewController";
     static constexpr const char* kSummaryFormat = "%i items (%@)\nwill be backed up";
     static constexpr const char* kExcludedFormat = "%i items";
     static constexpr const char* kNone = "None";

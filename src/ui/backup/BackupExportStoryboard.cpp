@@ -7,6 +7,7 @@
 #include "ui/backup/BackupSectionChooser.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "ui/backup/BackupTransferStoryboard.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace kestrin {
 
@@ -22,15 +23,16 @@ platform::UIStoryboard::Factory make() {
 void BackupExportStoryboard::registerStoryboard() {
     using platform::UIStoryboard;
     using Kind = platform::UIStoryboardSegueKind;
-    UIStoryboard::registerScene(BackupTransferStoryboard::kName, BackupExportInitialTableViewController::kStoryboardIdentifier, make<BackupExportInitialTableViewController>());
-    UIStoryboard::registerScene(BackupTransferStoryboard::kName, kSectionChooserScene, make<BackupSectionChooser>());
-    UIStoryboard::registerScene(BackupTransferStoryboard::kName, kKeyScene, make<BackupCreateZip>());
-    UIStoryboard::registerScene(BackupTransferStoryboard::kName, kDeliveryScene, make<BackupExport>());
-    UIStoryboard::registerScene(BackupTransferStoryboard::kName, kToiTunesScene, make<BackupExportToiTunes>());
-    UIStoryboard::registerSegue(BackupTransferStoryboard::kName, BackupCreateZip::kExportBackupSegue, kKeyScene, Kind::Show, kDeliveryScene);
-    UIStoryboard::registerSegue(BackupTransferStoryboard::kName, BackupSectionChooser::kCreateZipSegue, kSectionChooserScene, Kind::Show,
+    const std::string board = kBackupStoryboardName;
+    UIStoryboard::registerScene(board, kBackupExportScene, make<BackupExportInitialTableViewController>());
+    UIStoryboard::registerScene(board, kSectionChooserScene, make<BackupSectionChooser>());
+    UIStoryboard::registerScene(board, kKeyScene, make<BackupCreateZip>());
+    UIStoryboard::registerScene(board, kBackupDeliveryScene, make<BackupExport>());
+    UIStoryboard::registerScene(board, kToiTunesScene, make<BackupExportToiTunes>());
+    UIStoryboard::registerSegue(board, BackupCreateZip::kExportBackupSegue, kKeyScene, Kind::Show, kBackupDeliveryScene);
+    UIStoryboard::registerSegue(board, BackupSectionChooser::kCreateZipSegue, kSectionChooserScene, Kind::Show,
                                 kKeyScene);
-    UIStoryboard::registerSegue(BackupTransferStoryboard::kName, BackupExport::kExportToItunesSegue, kDeliveryScene, Kind::Show,
+    UIStoryboard::registerSegue(board, BackupExport::kExportToItunesSegue, kBackupDeliveryScene, Kind::Show,
                                 kToiTunesScene);
 }
 

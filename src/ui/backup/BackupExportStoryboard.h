@@ -11,7 +11,6 @@ class BackupExportStoryboard {
 public:
     static constexpr const char* kSectionChooserScene = "BackupSectionChooser";
     static constexpr const char* kKeyScene = "PDFEnterPassword";
-    static constexpr const char* kDeliveryScene = "BackupExport";
     static constexpr const char* kToiTunesScene = "BackupExportToiTunes";
 
     static void registerStoryboard();

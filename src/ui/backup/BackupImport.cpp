@@ -24,6 +24,7 @@
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
 #include "ui/backup/BackupTransferStoryboard.h"
+#include "ui/common/BackupStoryboardNames.h"
 #include "ui/common/UIWindow+Utils.h"
 
 namespace kestrin {
@@ -55,7 +56,7 @@ std::shared_ptr<ContextObject> vaultStore() {
 }  // namespace
 
 void BackupImport::registerScene() {
-    platform::UIStoryboard::registerScene(BackupTransferStoryboard::kName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
+    platform::UIStoryboard::registerScene(kBackupStoryboardName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
         return std::make_shared<BackupImport>();
     });
 }

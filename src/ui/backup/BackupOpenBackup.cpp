@@ -16,7 +16,9 @@
 #include "platform/uikit/UITextField.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
+#include "ui/backup/BackupPasswordRestore.h"
 #include "ui/backup/BackupTransferStoryboard.h"
+#include "ui/common/BackupStoryboardNames.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/UIWindow+Utils.h"
 
@@ -37,12 +39,13 @@ std::shared_ptr<ContextObject> keyStore() {
 }  // namespace
 
 void BackupOpenBackup::registerScene() {
-    platform::UIStoryboard::registerScene(BackupTransferStoryboard::kName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
+    platform::UIStoryboard::registerScene(kBackupStoryboardName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
         return std::make_shared<BackupOpenBackup>();
     });
     BackupImport::registerScene();
-    platform::UIStoryboard::registerSegue(BackupTransferStoryboard::kName, kRestoreSegue, kStoryboardIdentifier,
-                                          platform::UIStoryboardSegueKind::Show, BackupImport::kStoryboardIdentifier);
+    platform::UIStoryboard::registerSegue(kBackupStoryboardName, BackupTransferStoryboard::kRestoreBackupSegue,
+                                          kStoryboardIdentifier, platform::UIStoryboardSegueKind::Show,
+                                          BackupImport::kStoryboardIdentifier);
 }
 
 BackupOpenBackup::BackupOpenBackup() : AdvancedTableViewController(platform::UITableViewStyle::Grouped) {}
@@ -139,12 +142,13 @@ void BackupOpenBackup::opened(bool ok) {
         return;
     }
     if (!isBackupForFirstLaunch_) {
-        performSegueWithIdentifier(kRestoreSegue, sharedAs<BackupOpenBackup>());
+        performSegueWithIdentifier(BackupTransferStoryboard::kRestoreBackupSegue, sharedAs<BackupOpenBackup>());
         return;
     }
-    const platform::Value::Dictionary file{{kFileKey, platform::Value(fileToImport_.string())}};
+    const platform::Value::Dictionary file{{BackupPasswordRestore::kFileKey, platform::Value(fileToImport_.string())}};
     const platform::Value object(file);
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kFirstImportNotification, &object, object);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(
+        BackupPasswordRestore::kFirstImportDidFinishNotification, &object, object);
 }
 
 void BackupOpenBackup::retry() {
@@ -157,7 +161,7 @@ void BackupOpenBackup::retry() {
 }
 
 void BackupOpenBackup::prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender&) {
-    if (segue.identifier() != kRestoreSegue) return;
+    if (segue.identifier() != BackupTransferStoryboard::kRestoreBackupSegue) return;
     if (auto contents = std::dynamic_pointer_cast<BackupImport>(segue.destinationViewController()))
         contents->setFileToImport(fileToImport_);
 }

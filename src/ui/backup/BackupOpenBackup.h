@@ -27,9 +27,6 @@ namespace kestrin {
 class BackupOpenBackup : public AdvancedTableViewController, public platform::UITextFieldDelegate {
 public:
     static constexpr const char* kStoryboardIdentifier = "BackupOpenBackup";
-    static constexpr const char* kRestoreSegue = "RestoreBackup";
-    static constexpr const char* kFirstImportNotification = "FIRST_IMPORT_DID_FINISH";
-    static constexpr const char* kFileKey = "file";
     static constexpr const char* kTitle = "Open Backup";
     static constexpr const char* kKeyCaption = "Backup key";
     static constexpr const char* kNextTitle = "Next";

@@ -1,5 +1,6 @@
 #include "ui/backup/BackupOptionViewController.h"
 
+#include "backup/AutomaticBackupRun.h"
 #include "backup/http/WifiServer.h"
 #include "ui/backup/BackupImportManagement.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -88,7 +89,7 @@ void BackupOptionViewController::viewDidLoad() {
     httpPortTextField_->setKeyboardType(platform::UIKeyboardType::NumberPad);
     httpPortTextField_->setTextAlignment(platform::NSTextAlignment::Right);
     httpPortTextField_->setFont(customBody());
-    httpPortTextField_->setText(defaults->stringForKey(WifiServer::kHTTPPortKey)
+    httpPortTextField_->setText(defaults->stringForKey(kHTTPPortKey)
                                     .value_or(std::to_string(WifiServer::kDefaultPort)));
     httpPortTextField_->addTarget(
         weak, "textDidChanged",
@@ -104,12 +105,12 @@ void BackupOptionViewController::viewDidLoad() {
 
     updateBackupNowState();
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    startedObserver_ = center.addObserverForName(kAutomaticBackupStarted, nullptr, [weak](const platform::NSNotification&) {
-        if (auto me = weak.lock()) me->automaticBackupStarted();
-    });
-    endedObserver_ = center.addObserverForName(kAutomaticBackupEnded, nullptr, [weak](const platform::NSNotification&) {
-        if (auto me = weak.lock()) me->automaticBackupEnded();
-    });
+    startedObserver_ = center.addObserverForName(
+        AutomaticBackupRun::kStartedNotification, nullptr,
+        [weak](const platform::NSNotification&) { if (auto me = weak.lock()) me->automaticBackupStarted(); });
+    endedObserver_ = center.addObserverForName(
+        AutomaticBackupRun::kEndedNotification, nullptr,
+        [weak](const platform::NSNotification&) { if (auto me = weak.lock()) me->automaticBackupEnded(); });
 }
 
 void BackupOptionViewController::viewWillAppear(bool animated) {
@@ -161,7 +162,7 @@ void BackupOptionViewController::textDidChanged() {
     }
     httpPortTextField_->setTextColor(platform::UIColor::blackColor());
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    defaults->setObject(platform::Value(text), WifiServer::kHTTPPortKey);
+    defaults->setObject(platform::Value(text), kHTTPPortKey);
     defaults->synchronize();
 }
 

@@ -30,8 +30,6 @@ public:
     static constexpr const char* kICloudTitle = "Copy to iCloud Drive";
     static constexpr const char* kBackupNowTitle = "Backup now";
     static constexpr const char* kPortTitle = "Wi-Fi transfer port";
-    static constexpr const char* kAutomaticBackupStarted = "automaticBackupStarted";
-    static constexpr const char* kAutomaticBackupEnded = "automaticBackupEnded";
 
     BackupOptionViewController();
 

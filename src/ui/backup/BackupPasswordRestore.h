@@ -26,6 +26,8 @@ class FirstInstallationInstaller;
 // shows "Notice" / "The Encryption Key is invalid.". Main thread.
 class BackupPasswordRestore {
 public:
+    // Posted during the first start once a backup is restored, by these
+    // screens and the backup's own key prompt; the file is under kFileKey.
     static constexpr const char* kFirstImportDidFinishNotification = "FIRST_IMPORT_DID_FINISH";
     static constexpr const char* kFileKey = "file";
     static constexpr const char* kInvalidKeyMessage = "The Encryption Key is invalid.";

@@ -11,6 +11,7 @@
 #include "ui/backup/BackupUploadType.h"
 #include "ui/backup/BackupUploadWifi.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace kestrin {
 
@@ -26,24 +27,25 @@ platform::UIStoryboard::Factory makeTransferScreen() {
 void BackupTransferStoryboard::registerStoryboard() {
     using platform::UIStoryboard;
     using Kind = platform::UIStoryboardSegueKind;
-    UIStoryboard::registerScene(kName, kImportBackupScene, [](platform::UIStoryboard&) {
+    const std::string board = kBackupStoryboardName;
+    UIStoryboard::registerScene(board, kBackupImportScene, [](platform::UIStoryboard&) {
         return std::make_shared<BackupUploadType>(FileImportManager::defaultFileImport());
     });
-    UIStoryboard::registerScene(kName, kUploadWifiScene, makeTransferScreen<BackupUploadWifi>());
-    UIStoryboard::registerScene(kName, kUploadFromDocScene, makeTransferScreen<BackupUploadFromDoc>());
-    UIStoryboard::registerScene(kName, kDownloadWifiScene, makeTransferScreen<BackupDownloadWifi>());
-    UIStoryboard::registerScene(kName, kOptionsScene, makeTransferScreen<BackupOptionViewController>());
-    UIStoryboard::registerScene(kName, kReminderScene, makeTransferScreen<BackupReminderViewController>());
-    UIStoryboard::registerScene(kName, BackupAction::kStoryboardIdentifier, makeTransferScreen<BackupAction>());
+    UIStoryboard::registerScene(board, kUploadWifiScene, makeTransferScreen<BackupUploadWifi>());
+    UIStoryboard::registerScene(board, kUploadFromDocScene, makeTransferScreen<BackupUploadFromDoc>());
+    UIStoryboard::registerScene(board, kDownloadWifiScene, makeTransferScreen<BackupDownloadWifi>());
+    UIStoryboard::registerScene(board, kBackupOptionsScene, makeTransferScreen<BackupOptionViewController>());
+    UIStoryboard::registerScene(board, kReminderScene, makeTransferScreen<BackupReminderViewController>());
+    UIStoryboard::registerScene(board, BackupAction::kStoryboardIdentifier, makeTransferScreen<BackupAction>());
     // The restore-mode screen that the restoring screens lead to.
     BackupImport::registerScene();
 
-    UIStoryboard::registerSegue(kName, BackupUploadType::kWifiSegue, kImportBackupScene, Kind::Show, kUploadWifiScene);
-    UIStoryboard::registerSegue(kName, BackupUploadType::kITunesSegue, kImportBackupScene, Kind::Show,
+    UIStoryboard::registerSegue(board, BackupUploadType::kWifiSegue, kBackupImportScene, Kind::Show, kUploadWifiScene);
+    UIStoryboard::registerSegue(board, BackupUploadType::kITunesSegue, kBackupImportScene, Kind::Show,
                                 kUploadFromDocScene);
-    UIStoryboard::registerSegue(kName, kExportViaWifiSegue, BackupExportStoryboard::kDeliveryScene, Kind::Show, kDownloadWifiScene);
-    for (const char* source : {kImportBackupScene, kUploadWifiScene, kUploadFromDocScene}) {
-        UIStoryboard::registerSegue(kName, BackupUploadType::kRestoreBackupSegue, source, Kind::Show, BackupImport::kStoryboardIdentifier);
+    UIStoryboard::registerSegue(board, kExportViaWifiSegue, kBackupDeliveryScene, Kind::Show, kDownloadWifiScene);
+    for (const char* source : {kBackupImportScene, kUploadWifiScene, kUploadFromDocScene}) {
+        UIStoryboard::registerSegue(board, kRestoreBackupSegue, source, Kind::Show, BackupImport::kStoryboardIdentifier);
     }
 }
 

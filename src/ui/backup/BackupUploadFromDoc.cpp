@@ -17,6 +17,7 @@
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 
 namespace kestrin {
 
@@ -107,7 +108,7 @@ void BackupUploadFromDoc::backupAuthenticationControllerUserDidEnterBackupPasswo
             auto me = weak.lock();
             if (!me) return;
             me->fileToImport = me->selectedFile_;
-            me->performSegueWithIdentifier(kRestoreBackupSegue, {});
+            me->performSegueWithIdentifier(BackupTransferStoryboard::kRestoreBackupSegue, {});
         });
 }
 
@@ -119,7 +120,7 @@ void BackupUploadFromDoc::userDidCancelBackupAuthentication() {
 
 void BackupUploadFromDoc::prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender& sender) {
     AdvancedTableViewController::prepareForSegue(segue, sender);
-    if (segue.identifier() != kRestoreBackupSegue || !fileToImport) return;
+    if (segue.identifier() != BackupTransferStoryboard::kRestoreBackupSegue || !fileToImport) return;
     if (auto destination = std::dynamic_pointer_cast<BackupRestoreDestination>(segue.destinationViewController())) {
         destination->setFileToImport(*fileToImport);
     }

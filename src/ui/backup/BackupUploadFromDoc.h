@@ -25,7 +25,6 @@ public:
     static constexpr const char* kSelectHeader = "Select the backup file you want to import";
     static constexpr const char* kNoBackupHeader =
         "No backup files (.vqb*) available.\nYou can add backup files using iTunes on your computer.";
-    static constexpr const char* kRestoreBackupSegue = "RestoreBackup";
     static constexpr const char* kCellIdentifier = "Cell";
     static constexpr const char* kRemoveFileContext = "remove file";
 

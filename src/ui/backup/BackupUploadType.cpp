@@ -6,6 +6,7 @@
 #include "ui/backup/BackupImportManagement.h"
 #include "ui/backup/BackupPasswordRestore.h"
 #include "ui/backup/BackupRestoreDestination.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/backup/BackupUploadFromDoc.h"
 #include "ui/backup/BackupUploadWifi.h"
 #include "ui/backup/BackupWifi.h"
@@ -225,7 +226,8 @@ void BackupUploadType::backupAuthenticationControllerUserDidEnterBackupPasswordW
     }
     BackupPasswordRestore::restore(
         request, controller.sharedAs<BackupAuthenticationViewController>(), weak, [weak] {
-            if (auto me = weak.lock()) me->performSegueWithIdentifier(kRestoreBackupSegue, {});
+            auto me = weak.lock();
+            if (me) me->performSegueWithIdentifier(BackupTransferStoryboard::kRestoreBackupSegue, {});
         },
         std::move(keepRestoredFile));
 }

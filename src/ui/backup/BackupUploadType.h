@@ -32,7 +32,6 @@ public:
     static constexpr const char* kTitle = "Import Backup";
     static constexpr const char* kWifiSegue = "wifiExport";
     static constexpr const char* kITunesSegue = "iTunesUpload";
-    static constexpr const char* kRestoreBackupSegue = "RestoreBackup";
     static constexpr const char* kWifiTitle = "Wi-Fi";
     static constexpr const char* kITunesTitle = "iTunes File Sharing";
     static constexpr const char* kDocumentsProviderTitle = "Other locations (Files...)";

@@ -12,6 +12,7 @@
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIStoryboardSegue.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 
 namespace kestrin {
 
@@ -79,15 +80,14 @@ void BackupUploadWifi::backupAuthenticationControllerUserDidEnterBackupPasswordW
     if (!fileToImport) return;
     BackupPasswordRestore::Request request{*fileToImport, entry, passwordType, isBackupForFirstLaunch, model};
     std::weak_ptr<BackupUploadWifi> weak = sharedAs<BackupUploadWifi>();
-    BackupPasswordRestore::restore(request, controller.sharedAs<BackupAuthenticationViewController>(),
-                                   weak, [weak] {
-                                       if (auto me = weak.lock()) me->performSegueWithIdentifier(kRestoreBackupSegue, {});
-                                   });
+    BackupPasswordRestore::restore(request, controller.sharedAs<BackupAuthenticationViewController>(), weak, [weak] {
+        if (auto me = weak.lock()) me->performSegueWithIdentifier(BackupTransferStoryboard::kRestoreBackupSegue, {});
+    });
 }
 
 void BackupUploadWifi::prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender& sender) {
     BackupWifi::prepareForSegue(segue, sender);
-    if (segue.identifier() != kRestoreBackupSegue || !fileToImport) return;
+    if (segue.identifier() != BackupTransferStoryboard::kRestoreBackupSegue || !fileToImport) return;
     if (auto destination = std::dynamic_pointer_cast<BackupRestoreDestination>(segue.destinationViewController())) {
         destination->setFileToImport(*fileToImport);
     }

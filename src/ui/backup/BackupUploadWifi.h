@@ -25,7 +25,6 @@ public:
     static constexpr const char* kRunningFooter =
         "Note: keep this screen open till your backup is fully uploaded from your computer";
     static constexpr const char* kBackingUpHeader = "A backup is being written. Please try again once it is done.";
-    static constexpr const char* kRestoreBackupSegue = "RestoreBackup";
 
     BackupUploadWifi();
 

@@ -14,6 +14,7 @@
 #include "common/DeviceUtil.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
+#include "ui/sharing/SharingImportStoryboard.h"
 
 namespace kestrin {
 
@@ -85,8 +86,10 @@ std::string FileImportAtStartManager::importConfirmationMessage(const std::strin
 
 bool FileImportAtStartManager::importSharingFileOnViewController(
     const std::shared_ptr<platform::UIViewController>& controller) {
-    auto storyboard = platform::UIStoryboard::storyboardWithName(kSharingImportStoryboard);
-    auto check = storyboard ? storyboard->instantiateViewControllerWithIdentifier(kSharingCheckImportIdentifier) : nullptr;
+    auto storyboard = platform::UIStoryboard::storyboardWithName(SharingImportStoryboard::kStoryboardName);
+    auto check = storyboard
+                     ? storyboard->instantiateViewControllerWithIdentifier(SharingImportStoryboard::kCheckImportIdentifier)
+                     : nullptr;
     if (!check || !controller) return false;
     auto navigation = std::make_shared<platform::UINavigationController>(check);
     if (DeviceUtil::isCurrentDeviceiPad()) {

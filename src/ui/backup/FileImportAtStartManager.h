@@ -22,8 +22,6 @@ public:
     static constexpr const char* kImportingText = "Importing ...";
     static constexpr const char* kImportedFormat = "Imported into %@: %@";
     static constexpr const char* kNothingImportedText = "No file could be imported";
-    static constexpr const char* kSharingImportStoryboard = "SharingImportStoryboard";
-    static constexpr const char* kSharingCheckImportIdentifier = "SharingCheckImport";
 
     // The alert to present on `controller` (which first dismisses what it
     // presents), or null when nothing waits. "Yes, import" opens the waiting

@@ -15,6 +15,7 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
 #include "ui/backup/BackupTransferStoryboard.h"
+#include "ui/common/BackupStoryboardNames.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/common/UIWindow+Utils.h"
 
@@ -28,10 +29,10 @@ std::shared_ptr<ContextObject> keyStore() {
 }
 
 void presentContents(const std::shared_ptr<platform::UIViewController>& presenter, const std::string& filePath) {
-    auto storyboard = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+    auto storyboard = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
     if (!storyboard) {
         BackupImport::registerScene();
-        storyboard = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        storyboard = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
     }
     auto contents = storyboard ? std::dynamic_pointer_cast<BackupImport>(storyboard->instantiateViewControllerWithIdentifier(
                                      BackupImport::kStoryboardIdentifier))

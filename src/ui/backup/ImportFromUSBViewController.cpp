@@ -36,6 +36,7 @@
 #include "ui/common/SelectableImageView.h"
 #include "ui/common/UIWindow+Utils.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
+#include "ui/edit/CreateNewCardViewController.h"
 
 namespace fs = std::filesystem;
 
@@ -71,9 +72,9 @@ void removeFrom(std::vector<fs::path>& list, const fs::path& file) {
 }  // namespace
 
 void ImportFromUSBViewController::registerScene(const std::string& storyboardName) {
-    platform::UIStoryboard::registerScene(storyboardName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
-        return std::make_shared<ImportFromUSBViewController>();
-    });
+    platform::UIStoryboard::registerScene(
+        storyboardName, CreateNewCardViewController::kImportFromUSBScene,
+        [](platform::UIStoryboard&) { return std::make_shared<ImportFromUSBViewController>(); });
 }
 
 ImportFromUSBViewController::ImportFromUSBViewController()

@@ -36,7 +36,6 @@ class ItemInterationController;
 // ones that were not. The screen closes when the import ends. Main thread.
 class ImportFromUSBViewController : public AdvancedTableViewController, public platform::FolderWatcherDelegate {
 public:
-    static constexpr const char* kStoryboardIdentifier = "ImportFromUSBViewController";
     static constexpr const char* kCellIdentifier = "Cell";
     static constexpr const char* kSelectAllTitle = "Select All";
     static constexpr const char* kSelectNoneTitle = "Select None";

@@ -11,6 +11,9 @@ class CategoryInteractionController;
 // the given one, and be closed by whoever opened it when done.
 class CategoryEditorScene {
 public:
+    // The editor's scene in the main storyboard.
+    static constexpr const char* kStoryboardIdentifier = "CreateCategoryViewController";
+
     virtual ~CategoryEditorScene() = default;
     virtual void prepareForCategory(const std::shared_ptr<CategoryInteractionController>& category) = 0;
 };

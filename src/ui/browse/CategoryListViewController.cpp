@@ -41,6 +41,7 @@
 #include "ui/common/AdvancedTableViewController.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/common/iconFont.h"
+#include "ui/settings/SettingsStoryboards.h"
 
 namespace kestrin {
 
@@ -399,7 +400,8 @@ void CategoryListViewController::editCategoryAtIndexPath(const std::optional<Ind
     CategoryIC category = path && dataModel_ ? dataModel_->categoryICAtIndexPath(*path) : nullptr;
     if (category) setDetailViewControllerWithCategoryIC(category);
     auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboard);
-    auto editor = storyboard ? storyboard->instantiateViewControllerWithIdentifier(kCreateCategoryIdentifier) : nullptr;
+    auto editor =
+        storyboard ? storyboard->instantiateViewControllerWithIdentifier(CategoryEditorScene::kStoryboardIdentifier) : nullptr;
     // The editor creates a category (none given) or edits this one.
     if (auto scene = std::dynamic_pointer_cast<CategoryEditorScene>(editor)) scene->prepareForCategory(category);
     if (!editor) {
@@ -552,8 +554,9 @@ void CategoryListViewController::showWarningPreventingCurrentAction() {
 }
 
 void CategoryListViewController::openSetting() {
-    auto storyboard = platform::UIStoryboard::storyboardWithName(kSettingsStoryboard);
-    auto settings = storyboard ? storyboard->instantiateViewControllerWithIdentifier(kSettingsIdentifier) : nullptr;
+    auto storyboard = platform::UIStoryboard::storyboardWithName(SettingsStoryboards::kSettingsStoryboard);
+    auto settings =
+        storyboard ? storyboard->instantiateViewControllerWithIdentifier(SettingsStoryboards::kTabletSettingsScene) : nullptr;
     if (!settings) {
         showSettingsFromNotif_ = false;
         return;

@@ -40,9 +40,6 @@ public:
     using CategoryIC = std::shared_ptr<CategoryInteractionController>;
 
     static constexpr const char* kStoryboardIdentifier = "CategoryListViewController";
-    static constexpr const char* kCreateCategoryIdentifier = "CreateCategoryViewController";
-    static constexpr const char* kSettingsStoryboard = "SettingsStoryboard";
-    static constexpr const char* kSettingsIdentifier = "settingiPad";
     static constexpr const char* kTitle = "categories";
     static constexpr const char* kDeleteFailedMessage = "The category could not be deleted.";
     static constexpr const char* kMoveFailedMessage = "The category could not be moved.";

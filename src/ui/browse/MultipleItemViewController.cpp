@@ -15,6 +15,7 @@
 #include "ui/browse/ItemCollectionViewController.h"
 #include "ui/browse/ItemListViewController.h"
 #include "ui/common/AppearanceManager.h"
+#include "ui/common/ItemShareSheet.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -461,7 +462,7 @@ void MultipleItemViewController::registerNotifications() {
     observe("CategoryProtectionChanged", [](auto& me, auto&) { me.updateDoubleProtectionCategoryState(); });
     observe(kUpdateTintColorNotification, [](auto& me, auto&) { me.updateTintColor(); });
     observe(DisplayModePickerTableViewController::kUpdateDisplayMode, [](auto& me, auto&) { me.displayModeHasChanged(); });
-    observe(kActivityTerminated, [](auto& me, auto&) { me.endEditing(); });
+    observe(ItemShareSheet::kActivityTerminatedNotification, [](auto& me, auto&) { me.endEditing(); });
 }
 
 }  // namespace kestrin

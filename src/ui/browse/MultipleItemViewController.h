@@ -75,7 +75,6 @@ public:
     static constexpr int32_t kSmartViewFavorites = 3;
     // Notifications this screen posts or answers (object nil).
     static constexpr const char* kRefreshDataOnIpad = "RefreshDataOnIpad";
-    static constexpr const char* kActivityTerminated = "ActivityTerminated";
     static constexpr const char* kAllItemsTitle = "All items";
 
     MultipleItemViewController();

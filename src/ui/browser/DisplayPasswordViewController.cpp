@@ -8,6 +8,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "ui/common/UIViewController+util.h"
 
 namespace kestrin {
 
@@ -17,7 +18,7 @@ constexpr double kLabelMargin = 10;
 
 void DisplayPasswordViewController::registerStoryboard() {
     platform::UIStoryboard::registerScene(
-        kStoryboardName, kStoryboardIdentifier,
+        util::kLargeTypeStoryboard, kStoryboardIdentifier,
         [](platform::UIStoryboard&) { return std::make_shared<DisplayPasswordViewController>(); }, true);
 }
 

@@ -25,7 +25,6 @@ namespace kestrin {
 // text and never logs it. Main thread only.
 class DisplayPasswordViewController : public platform::UIViewController, public LargeTypeTextDisplay {
 public:
-    static constexpr const char* kStoryboardName = "DisplayText";
     static constexpr const char* kStoryboardIdentifier = "DisplayPassword";
     static constexpr double kPhoneFontSize = 42;
     static constexpr double kTabletFontSize = 72;

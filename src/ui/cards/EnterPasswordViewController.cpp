@@ -2,6 +2,7 @@
 
 #include "browser/PasswordCheckerManager.h"
 #include "media/ExportDeliveryScreen.h"
+#include "ui/common/BackupStoryboardNames.h"
 #include "ui/common/KeyConfirmationCells.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/UnicodeText.h"
@@ -187,8 +188,8 @@ void EnterPasswordViewController::finished(bool success, const std::optional<std
 }
 
 void EnterPasswordViewController::sharePDFatFileURL(const std::filesystem::path& url) {
-    auto board = platform::UIStoryboard::storyboardWithName(kDeliveryStoryboard);
-    auto delivery = board ? board->instantiateViewControllerWithIdentifier(kDeliveryScene) : nullptr;
+    auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
+    auto delivery = board ? board->instantiateViewControllerWithIdentifier(kBackupDeliveryScene) : nullptr;
     auto screen = std::dynamic_pointer_cast<ExportDeliveryScreen>(delivery);
     auto navigation = navigationController();
     if (!screen || !navigation) {

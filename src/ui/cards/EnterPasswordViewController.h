@@ -28,8 +28,6 @@ class EnterPasswordViewController : public AdvancedTableViewController, public p
 public:
     static constexpr const char* kStoryboardName = "ExportPDFStoryboard";
     static constexpr const char* kStoryboardIdentifier = "PDFEnterPassword";
-    static constexpr const char* kDeliveryStoryboard = "BackupStoryBoard";
-    static constexpr const char* kDeliveryScene = "BackupExport";
     static constexpr const char* kTitle = "Export as PDF";
     static constexpr const char* kFooter =
         "You can encrypt your pdf with a key.\nNote: this key will be necessary to open it.";

@@ -19,7 +19,7 @@ void ContextPickerController::viewDidLoad() {
 
 bool ContextPickerController::isStoreTicked(const ContextObject& store) const {
     if (currentContext_ && currentContext_->isConnectedToRemoteServer()) return store.name() == currentContext_->name();
-    return store.name() == kLocalStoreName;
+    return store.name() == ContextManagement::kDefaultContextName;
 }
 
 long ContextPickerController::tableViewNumberOfRowsInSection(platform::UITableView&, long) {

@@ -17,7 +17,6 @@ class ContextPickerControllerDelegate;
 class ContextPickerController : public platform::UITableViewController {
 public:
     static constexpr const char* kCellIdentifier = "cell";
-    static constexpr const char* kLocalStoreName = "FileContextDefault";
 
     ContextPickerController() : platform::UITableViewController(platform::UITableViewStyle::Grouped) {}
 

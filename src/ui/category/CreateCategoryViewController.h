@@ -46,7 +46,6 @@ class CreateCategoryViewController : public platform::UITableViewController,
                                      public CategoryAuthenticationViewControllerDelegate,
                                      public CategoryEditorScene {
 public:
-    static constexpr const char* kStoryboardIdentifier = "CreateCategoryViewController";
     static constexpr const char* kDefaultIconName = "IconCategory_Box.png";
     static constexpr const char* kDefaultBackgroundName = "Tarsell_BKN_Landscape_ItemsBg.jpg";
     static constexpr const char* kPatternPreview = "Landscape_ItemsBg_SM.";

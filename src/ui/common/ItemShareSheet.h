@@ -19,6 +19,10 @@ class ItemInterationController;
 class ItemShareSheet {
 public:
     using Items = std::vector<std::shared_ptr<ItemInterationController>>;
+    // Posted (no object) when an activity's own screen is done: the activity
+    // ends, and the screen that opened the sheet ends its editing.
+    static constexpr const char* kActivityTerminatedNotification = "ActivityTerminated";
+
     using Maker = std::function<std::shared_ptr<platform::UIActivityViewController>(
         const Items& items, const std::shared_ptr<platform::UIViewController>& parent)>;
 

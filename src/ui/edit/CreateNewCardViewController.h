@@ -48,7 +48,6 @@ public:
     static constexpr const char* kPreviewScene = "PreviewViewController";
     static constexpr const char* kNoCameraScene = "NoCameraPreviewController";
     static constexpr const char* kImportFromUSBScene = "ImportFromUSBViewController";
-    static constexpr const char* kCameraNibName = "IphoneCameraController";
     static constexpr const char* kNoticeTitle = "Notice";
     static constexpr const char* kScanAccessMessage = "To scan a card, please allow Kestrin to acces your camera.";
     static constexpr const char* kMissingTemplateTitle = "Error";

@@ -1,5 +1,6 @@
 #include "ui/extension/ActionViewController.h"
 
+#include "common/ExtensionSharedNames.h"
 #include "extension/ExtensionCodeChecker.h"
 #include "extension/ExtensionSharedPreferencesManager.h"
 #include "extension/FinalizeArgument.h"
@@ -125,7 +126,7 @@ void ActionViewController::showNoItems() {
 void ActionViewController::updateBackground() {
     const std::string name = extension::ExtensionSharedPreferencesManager::sharedPreferenceLastBackground();
     auto image = platform::UIImage::imageNamed(name);
-    if (!image) image = platform::UIImage::imageNamed(extension::ExtensionSharedPreferencesManager::kDefaultBackground);
+    if (!image) image = platform::UIImage::imageNamed(kExtensionDefaultBackground);
     if (!image) return;
     backgroundImageView_->setImage(platform::ImageEffects::applyBlurWithRadius(
         image, kBlurRadius, platform::UIColor::colorWithWhite(0, kBlurTintAlpha), kBlurSaturation));
@@ -134,7 +135,7 @@ void ActionViewController::updateBackground() {
 void ActionViewController::userDidAuthenticateWithPassword(const std::string&) {
     itemsList_->setAllItemsFromManager();
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        extension::ExtensionSharedGroupManager::kExtensionAuthenticatedNotification);
+        kExtensionAuthenticatedNotification);
     if (loginController_) loginController_->openLoginControllerWithCompletion(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/extension/ExtensionItemsListViewController.h"
 
+#include "common/ExtensionSharedNames.h"
 #include "crypto/NSData+Encryption.h"
 #include "crypto/SecureBytes.h"
 #include "extension/SharedCacheFile.h"
@@ -46,7 +47,7 @@ void ExtensionItemsListViewController::viewDidLoad() {
     prepareData();
     std::weak_ptr<ExtensionItemsListViewController> weak = sharedAs<ExtensionItemsListViewController>();
     observer_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        extension::ExtensionSharedGroupManager::kExtensionAuthenticatedNotification, nullptr,
+        kExtensionAuthenticatedNotification, nullptr,
         [weak](const platform::NSNotification&) {
             if (auto self = weak.lock()) self->reloadData();
         });

@@ -1,6 +1,7 @@
 #include "ui/settings/DevSettingObjectFactory.h"
 
 #include "items/CategoryInteractionController.h"
+#include "items/SectionCategoryDataSource.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIStoryboard.h"
@@ -43,9 +44,11 @@ std::shared_ptr<SettingObject> DevSettingObjectFactory::objectLocalization() {
 
 std::shared_ptr<SettingObject> DevSettingObjectFactory::objectDisplayConfigData() {
     auto object = SettingObject::objectTitle("Display Config Data", std::string(kCustomizeIcon));
-    object->switchValue = platform::NSUserDefaults::standardUserDefaults()->boolForKey(kDesignModeActivatedKey);
+    object->switchValue =
+        platform::NSUserDefaults::standardUserDefaults()->boolForKey(SectionCategoryDataSource::kDesignModeActivatedKey);
     object->switchValueChanged = [](platform::UISwitch& sender) {
-        platform::NSUserDefaults::standardUserDefaults()->setBool(sender.isOn(), kDesignModeActivatedKey);
+        platform::NSUserDefaults::standardUserDefaults()->setBool(sender.isOn(),
+                                                                  SectionCategoryDataSource::kDesignModeActivatedKey);
         platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification,
                                                                              notificationObject());
     };

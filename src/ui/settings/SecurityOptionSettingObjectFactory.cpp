@@ -13,6 +13,7 @@
 #include "settings/PasteBoardManagerItemIOS.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TimePickerModel.h"
+#include "store/PasswordClassMain.h"
 #include "ui/auth/LoginPromptViewController.h"
 #include "ui/auth/tracker/WithingsActiviteManager.h"
 #include "ui/auth/tracker/WithingsActiviteViewController.h"
@@ -192,10 +193,10 @@ std::shared_ptr<SettingObject> SecurityOptionSettingObjectFactory::objectClipboa
 std::shared_ptr<SettingObject> SecurityOptionSettingObjectFactory::objectPasswordChangePolicy() {
     auto object = SettingObject::objectTitle(kPasswordChangeTitle, std::nullopt);
     object->setSecondaryEnglishInformation(TimePickerModel::descriptionForTimeInDays(
-        TimePickerModel::getCurrentTimeForPersistentKey(kPasswordChangeFrequencyKey)));
+        TimePickerModel::getCurrentTimeForPersistentKey(PasswordClassMain::kPasswordChangeFrequencyKey)));
     object->nextViewController = [] {
         return timePicker(kPasswordChangeTitle, kPasswordChangeHeader, nullptr, TimePickerModel::timePickerLongPeriod(),
-                          kPasswordChangeFrequencyKey);
+                          PasswordClassMain::kPasswordChangeFrequencyKey);
     };
     return object;
 }

@@ -45,8 +45,8 @@ void SettingController::viewDidLoad() {
     observe(kLockDoorWillOpenNotification, &SettingController::lockDoorWillOpen);
     observe(kUpdateTintColorNotification, &SettingController::updateTintColor);
     observe(LoginController::kSettingsSelectAboutNotification, &SettingController::selectAbout);
-    observe(kRemoteNotificationCleaned, &SettingController::remoteNotificationUpdate);
-    observe(kRemoteNotificationAdded, &SettingController::remoteNotificationUpdate);
+    observe(SettingsTabLinks::kRemoteNotificationCleanedNotification, &SettingController::remoteNotificationUpdate);
+    observe(SettingsTabLinks::kRemoteNotificationAddedNotification, &SettingController::remoteNotificationUpdate);
     observe(Kestrin3WithingsWelcomeViewController::kSelectAdvancedSecurityNotification, &SettingController::selectAdvancedSecurity);
     if (SystemVersionManager::isIpad()) {
         auto done = std::make_shared<platform::UIBarButtonItem>(platform::UIBarButtonSystemItem::Done);

@@ -25,8 +25,6 @@ namespace kestrin {
 class SettingController : public SettingObjectViewController, public platform::UISplitViewControllerDelegate {
 public:
     static constexpr const char* kTitle = "Setting";
-    static constexpr const char* kRemoteNotificationCleaned = "remoteNotificationCleaned";
-    static constexpr const char* kRemoteNotificationAdded = "remoteNotificationAdded";
 
     std::vector<SettingObjectSection> sectionContent() override;
 

@@ -80,10 +80,11 @@ std::shared_ptr<platform::UISwitch> SettingEncryptionViewController::switchFor(
 std::shared_ptr<platform::UIView> SettingEncryptionViewController::accessoryViewForActionKey(const std::string& key) {
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
     if (key == kAES256Encryption) {
-        return switchFor(!defaults->boolForKey(kNoAES256Key), &SettingEncryptionViewController::changeSwitchAES256);
+        return switchFor(!defaults->boolForKey(EncFileManagement::kNoAES256Key),
+                         &SettingEncryptionViewController::changeSwitchAES256);
     }
     if (key == kAppleEncryption) {
-        return switchFor(!defaults->boolForKey(kNoHardwareEncryptionKey),
+        return switchFor(!defaults->boolForKey(EncFileManagement::kNoHardwareEncryptionKey),
                          &SettingEncryptionViewController::changeSwitchHardwareEnc);
     }
     if (key == kFileLimit) {
@@ -119,7 +120,7 @@ std::string SettingEncryptionViewController::fileLimitValue() {
 
 void SettingEncryptionViewController::saveFileLimitValue(long long megabytes) {
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    defaults->setObject(platform::Value(std::to_string(megabytes)), kSettingEncryptionSizeLimitKey);
+    defaults->setObject(platform::Value(std::to_string(megabytes)), EncFileManagement::kSettingEncryptionSizeLimitKey);
     defaults->synchronize();
     promptFileChangeWarning(megabytes);
 }
@@ -134,12 +135,13 @@ void SettingEncryptionViewController::promptWarning() {
 }
 
 void SettingEncryptionViewController::changeSwitchAES256(platform::UISwitch& sender) {
-    platform::NSUserDefaults::standardUserDefaults()->setBool(!sender.isOn(), kNoAES256Key);
+    platform::NSUserDefaults::standardUserDefaults()->setBool(!sender.isOn(), EncFileManagement::kNoAES256Key);
     promptWarning();
 }
 
 void SettingEncryptionViewController::changeSwitchHardwareEnc(platform::UISwitch& sender) {
-    platform::NSUserDefaults::standardUserDefaults()->setBool(!sender.isOn(), kNoHardwareEncryptionKey);
+    platform::NSUserDefaults::standardUserDefaults()->setBool(!sender.isOn(),
+                                                              EncFileManagement::kNoHardwareEncryptionKey);
     promptWarning();
 }
 

@@ -14,6 +14,8 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UIColor+util.h"
+#include "ui/cards/EnterPasswordViewController.h"
+#include "ui/common/BackupStoryboardNames.h"
 #include "ui/settings/DevSettingController.h"
 #include "ui/settings/SecurityOptionsController.h"
 #include "ui/settings/SettingColorThemeViewController.h"
@@ -27,6 +29,7 @@
 #include "ui/auth/WrongPasswordViewController.h"
 #include "ui/common/AppearanceManager.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/sync/ContextManagerViewController.h"
 
 namespace kestrin {
 
@@ -158,28 +161,32 @@ std::shared_ptr<SettingObject> SettingObjectFactory::objectBreakInAttemps() {
 std::shared_ptr<SettingObject> SettingObjectFactory::objectSynchronization() {
     if (isDecoyUnlocked()) return nullptr;
     auto object = row("Synchronization", "Synchronization-tv-icon", appearance().settingsColorDefault());
-    object->nextViewController = [] { return scene(kSynchronizationStoryboard, kSynchronizationScene); };
+    object->nextViewController = [] {
+        return scene(ContextManagerViewController::kStoryboardName, ContextManagerViewController::kStoryboardIdentifier);
+    };
     return object;
 }
 
 std::shared_ptr<SettingObject> SettingObjectFactory::objectExportBackup() {
     if (isDecoyUnlocked()) return nullptr;
     auto object = row("Export Backup", "ExportBackup-tv-icon", appearance().successColor());
-    object->executeImmediateAction = [] { presentScene(kBackupStoryboard, kBackupExportScene); };
+    object->executeImmediateAction = [] { presentScene(kBackupStoryboardName, kBackupExportScene); };
     return object;
 }
 
 std::shared_ptr<SettingObject> SettingObjectFactory::objectImportBackup() {
     if (isDecoyUnlocked()) return nullptr;
     auto object = row("Import Backup", "ImportBackup-tv-icon", appearance().settingsColorDefault());
-    object->executeImmediateAction = [] { presentScene(kBackupStoryboard, kBackupImportScene); };
+    object->executeImmediateAction = [] { presentScene(kBackupStoryboardName, kBackupImportScene); };
     return object;
 }
 
 std::shared_ptr<SettingObject> SettingObjectFactory::objectExportPDF() {
     if (isDecoyUnlocked()) return nullptr;
     auto object = row("Export as PDF", "ExportPDF-tv-icon", appearance().successColor());
-    object->executeImmediateAction = [] { presentScene(kPDFExportStoryboard, kPDFExportScene); };
+    object->executeImmediateAction = [] {
+        presentScene(EnterPasswordViewController::kStoryboardName, EnterPasswordViewController::kStoryboardIdentifier);
+    };
     return object;
 }
 
@@ -211,7 +218,7 @@ std::shared_ptr<SettingObject> SettingObjectFactory::objectBackupOption() {
                                                                 : DeviceUtil::isCurrentDeviceGreaterThanOrEqualToiPhone6();
     if (!recentEnough) return nullptr;
     auto object = SettingObject::objectTitle("Backup options", std::string("BackupOptions-tv-icon"));
-    object->nextViewController = [] { return scene(kBackupStoryboard, kBackupOptionsScene); };
+    object->nextViewController = [] { return scene(kBackupStoryboardName, kBackupOptionsScene); };
     return object;
 }
 

@@ -24,14 +24,6 @@ class SettingObjectFactory {
 public:
     // Info key of the documentation page's address (it already holds a query).
     static constexpr const char* kVideoHowtoURLInfoKey = "ZM_VideoHowtoURL";
-    static constexpr const char* kBackupStoryboard = "BackupStoryBoard";
-    static constexpr const char* kBackupExportScene = "BackupExportInitialTableViewController";
-    static constexpr const char* kBackupImportScene = "ImportBackup";
-    static constexpr const char* kBackupOptionsScene = "BackupAdvancedSettings";
-    static constexpr const char* kPDFExportStoryboard = "ExportPDFStoryboard";
-    static constexpr const char* kPDFExportScene = "PDFEnterPassword";
-    static constexpr const char* kSynchronizationStoryboard = "ContextManager";
-    static constexpr const char* kSynchronizationScene = "ContextManager";
 
     static std::vector<SettingObjectSection> availableSettingSections();
     static SettingObjectSection newAboutSection();

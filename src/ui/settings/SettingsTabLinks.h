@@ -56,6 +56,11 @@ public:
             if (answer) answer(std::nullopt);
         };
 
+    // Posted (no object) by the shell's remote messages when a message of the
+    // maker arrives unread, and when its unread mark is cleared.
+    static constexpr const char* kRemoteNotificationAddedNotification = "remoteNotificationAdded";
+    static constexpr const char* kRemoteNotificationCleanedNotification = "remoteNotificationCleaned";
+
     SettingsTabLinks();
 };
 

@@ -11,6 +11,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/UIFont+kestrin.h"
+#include "sync/icloud-dropbox/ICloudContextUtils.h"
 #include "ui/settings/KeyTextLength.h"
 #include "ui/settings/SettingKeyDetailViewController.h"
 #include "ui/settings/SettingsTabLinks.h"
@@ -74,7 +75,7 @@ std::string StatisticViewController::headerTextForSection(long section) const {
     if (section < 0 || section >= static_cast<long>(sectionTitle_.size())) return {};
     if (isKeySection(section)) return platform::unicode::uppercase(NSLocalizedString("Keys"));
     const auto& store = contexts_[static_cast<size_t>(section)];
-    if (store->name() == kDefaultStoreName) {
+    if (store->name() == ContextManagement::kDefaultContextName) {
         return platform::unicode::uppercase(platform::UIDevice::currentDevice()->name());
     }
     return platform::unicode::uppercase(sectionTitle_[static_cast<size_t>(section)]);
@@ -125,7 +126,7 @@ void StatisticViewController::tableViewDidSelectRowAtIndexPath(platform::UITable
     if (tableViewNumberOfRowsInSection(tableView, indexPath.section) <= indexPath.row || indexPath.row < 0) return;
     const auto& row = sectionContent_[static_cast<size_t>(indexPath.section)][static_cast<size_t>(indexPath.row)];
     SettingKeyDetailViewController::ICloudKeyRecordSource iCloud;
-    if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(kICloudActivatedKey)) {
+    if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(ICloudContextUtils::kActivatedKey)) {
         iCloud = SettingsTabLinks::sharedInstance()->fetchICloudKeyRecord;
     }
     auto detail = std::make_shared<SettingKeyDetailViewController>(row.title, std::move(iCloud));

@@ -22,10 +22,7 @@ class StatisticViewController : public platform::UITableViewController {
 public:
     static constexpr const char* kCellIdentifier = "Cell";
     static constexpr const char* kLocalKeysSection = "Local Keys";
-    static constexpr const char* kDefaultStoreName = "FileContextDefault";
     static constexpr double kHeaderHeight = 42;
-    // User default of iCloud Drive storage: YES while it is on.
-    static constexpr const char* kICloudActivatedKey = "iCloudActivated";
 
     struct Row {
         std::string title;

@@ -4,6 +4,7 @@
 #include "platform/uikit/MFMailComposeViewController.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "ui/cards/ItemActivityItemSource.h"
+#include "ui/common/ItemShareSheet.h"
 #include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin {
@@ -26,7 +27,7 @@ void CustomUIActivity::prepareWithActivityItems(const std::vector<std::any>& han
             items.push_back(item);
         }
     }
-    observe(kActivityTerminated);
+    observe(ItemShareSheet::kActivityTerminatedNotification);
     if (prepareActivityBlock) prepareActivityBlock(items);
 }
 

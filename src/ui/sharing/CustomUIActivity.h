@@ -30,8 +30,6 @@ public:
     using ItemICs = std::vector<std::shared_ptr<ItemInterationController>>;
     using Items = std::vector<std::any>;
 
-    static constexpr const char* kActivityTerminated = "ActivityTerminated";
-
     std::string myActivityType;
     std::string myActivityTitle;
     ItemICs itemICs;

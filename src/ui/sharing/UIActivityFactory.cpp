@@ -20,6 +20,7 @@
 #include "sharing/DocumentsFileExport.h"
 #include "store/ErrorManagement.h"
 #include "ui/cards/ItemActivityItemSource.h"
+#include "ui/common/ItemShareSheet.h"
 #include "ui/common/UIImage+Extras.h"
 #include "ui/common/UIWindow+Utils.h"
 #include "ui/pictures/ExportMediaManager.h"
@@ -192,7 +193,8 @@ std::shared_ptr<CustomUIActivity> UIActivityFactory::createExportToPhotoLibraryA
         iOSMacImage::imageNamed(DeviceUtil::isCurrentDeviceiPad() ? "Sharing_PhotoLib_iPad" : "Sharing_PhotoLib_iPhone");
     activity->viewControllerActivityBlock = [](const CustomUIActivity::Items&, const CustomUIActivity::ItemICs& itemICs) {
         return ExportMediaManager::exportItemICs(itemICs, [](const ExportMediaReport&) {
-            platform::NSNotificationCenter::defaultCenter().postNotificationName(CustomUIActivity::kActivityTerminated);
+            platform::NSNotificationCenter::defaultCenter().postNotificationName(
+                ItemShareSheet::kActivityTerminatedNotification);
         });
     };
     return activity;
@@ -227,7 +229,8 @@ std::shared_ptr<CustomUIActivity> UIActivityFactory::createExportToItunesActivit
         } else if (everyItemExported) {
             Utils::showAlert(sheetText(kNoticeTitle), sheetText(kExportSuccessful));
         }
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(CustomUIActivity::kActivityTerminated);
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(
+            ItemShareSheet::kActivityTerminatedNotification);
     };
     return activity;
 }

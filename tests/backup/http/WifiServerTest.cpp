@@ -5,6 +5,7 @@
 #include "backup/http/WifiManager.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "settings/SettingsKeys.h"
 #include "store/EncFileManagement.h"
 #include "tests/backup/http/WifiSiteFixture.h"
 #include "tests/support/LoopbackClient.h"
@@ -15,7 +16,7 @@ namespace kestrin::test {
 namespace {
 
 void setPortText(const std::string& text) {
-    platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(text), WifiServer::kHTTPPortKey);
+    platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(text), kHTTPPortKey);
 }
 
 class WifiServerTest : public WifiSiteTest {

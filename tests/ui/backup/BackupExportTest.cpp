@@ -2,6 +2,7 @@
 
 #include "backup/http/WifiManager.h"
 #include "backup/http/WifiServer.h"
+#include "settings/SettingsKeys.h"
 #include "ui/backup/BackupDownloadWifi.h"
 #include "ui/backup/BackupExport.h"
 #include "ui/backup/BackupExportStoryboard.h"
@@ -24,6 +25,7 @@
 #include "settings/TimePickerModel.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/backup/BackupScreenFixture.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace kestrin::test {
 namespace {
@@ -43,7 +45,7 @@ public:
         profile.wifiInterface = "lo";
         platform::DeviceProfile::setCurrent(profile);
         platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::string("0")),
-                                                                   WifiServer::kHTTPPortKey);
+                                                                   kHTTPPortKey);
         platform::MFMailComposeViewController::setCanSendMail(true);
         platform::MFMailComposeViewController::clearSentMails();
         platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(TimePickerModel::kLastBackupTimeStampKey);
@@ -64,9 +66,9 @@ public:
     }
 
     std::shared_ptr<BackupExport> present(const fs::path& file, bool pdf = false) {
-        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
         auto screen = std::dynamic_pointer_cast<BackupExport>(
-            board->instantiateViewControllerWithIdentifier(BackupExportStoryboard::kDeliveryScene));
+            board->instantiateViewControllerWithIdentifier(kBackupDeliveryScene));
         EXPECT_TRUE(screen);
         screen->setBackupFileURL(file);
         screen->setIsPDFExport(pdf);

@@ -17,6 +17,7 @@
 #include "store/ZMFileType.h"
 #include "tests/ui/backup/BackupScreenFixture.h"
 #include "ui/backup/BackupTransferStoryboard.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace kestrin::test {
 namespace {
@@ -39,7 +40,7 @@ protected:
 
     // Shows the chooser; its row is read from the store as it is now.
     void showChooser() {
-        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
         ASSERT_TRUE(board);
         chooser = std::dynamic_pointer_cast<BackupSectionChooser>(
             board->instantiateViewControllerWithIdentifier(BackupExportStoryboard::kSectionChooserScene));

@@ -32,6 +32,7 @@
 #include "tests/ui/backup/BackupScreenFixture.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/ReservedLoopbackPort.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace kestrin::test {
 namespace {
@@ -48,7 +49,7 @@ protected:
         useWifi("lo");
         ASSERT_NE(port, 0);
         platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::to_string(port)),
-                                                                   WifiServer::kHTTPPortKey);
+                                                                   kHTTPPortKey);
     }
     void TearDown() override {
         // The iCloud Drive options' account look-up starts the container's agent.
@@ -64,7 +65,7 @@ protected:
     }
     template <class Screen>
     std::shared_ptr<Screen> present(const char* scene) {
-        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
         auto screen = std::dynamic_pointer_cast<Screen>(board->instantiateViewControllerWithIdentifier(scene));
         EXPECT_TRUE(screen);
         navigation = std::make_shared<platform::UINavigationController>(screen);
@@ -170,7 +171,7 @@ TEST_F(BackupTransferScreensTest, AWrongKeyShowsTheNoticeAndThePromptTakesAnothe
 // it waits; a damaged one gets the notice and keeps waiting and listed.
 TEST_F(BackupTransferScreensTest, AHandedBackupIsListedAndADamagedOneKeepsWaiting) {
     {
-        auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+        auto chooser = present<BackupUploadType>(kBackupImportScene);
         EXPECT_FALSE(chooser->handedBackup());
         EXPECT_EQ(screenText().find(BackupUploadType::kHandedBackupHeader), std::string::npos) << screenText();
         ASSERT_EQ(chooser->tableView()->numberOfSections(), 1);
@@ -184,7 +185,7 @@ TEST_F(BackupTransferScreensTest, AHandedBackupIsListedAndADamagedOneKeepsWaitin
     std::ofstream(outside) << "not really a backup";
     ASSERT_TRUE(handedFiles->moveFileInPrepareForImportFromPath(outside, outside.filename().string()));
 
-    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    auto chooser = present<BackupUploadType>(kBackupImportScene);
     ASSERT_EQ(chooser->handedBackup(), handedFiles->tempFileDirectory() / "vault (2 items).vqbx");
     const std::string listed = screenText();
     EXPECT_LT(listed.find(BackupUploadType::kHandedBackupHeader), listed.find("vault (2 items).vqbx")) << listed;
@@ -228,7 +229,7 @@ TEST_F(BackupTransferScreensTest, APortHeldByAnotherProgramIsSaidPlainly) {
     platform::HTTPServer holder([] { return std::unique_ptr<platform::HTTPConnectionHandler>(); }, {});
     ASSERT_TRUE(holder.start());
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::to_string(holder.port())),
-                                                               WifiServer::kHTTPPortKey);
+                                                               kHTTPPortKey);
     // As the app shows a critical error: an alert over the top screen.
     ErrorManagement::setPresenter([](const ErrorManagement::Report& report) {
         std::make_shared<platform::UIAlertView>("Unexpected Error", report.message, nullptr, "Dismiss",
@@ -265,7 +266,7 @@ TEST_F(BackupTransferScreensTest, TheDownloadScreenServesTheLastBackupUntilTheAp
     const fs::path backup = *EncFileManagement::dirBackup() / "Backup.vqbx";
     std::ofstream(backup, std::ios::binary) << "the backup's bytes";
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::string("Backup.vqbx")),
-                                                               ImportExportUtil::kLastBackupNameKey);
+                                                               kLastBackupNameKey);
     auto screen = present<BackupDownloadWifi>(BackupTransferStoryboard::kDownloadWifiScene);
     const std::string address = "http://127.0.0.1:" + std::to_string(port);
     EXPECT_EQ(screen->httpAdressLabel()->text(), address);
@@ -289,7 +290,7 @@ TEST_F(BackupTransferScreensTest, TheDownloadScreenServesTheLastBackupUntilTheAp
 
 TEST_F(BackupTransferScreensTest, TheSourceChoiceRefusesWifiWithoutIt) {
     useWifi("no-such-interface");
-    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    auto chooser = present<BackupUploadType>(kBackupImportScene);
     EXPECT_NE(screenText().find("No Wifi connection available!"), std::string::npos);
     run("tap Wi-Fi");
     auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(navigation->presentedViewController());
@@ -299,7 +300,7 @@ TEST_F(BackupTransferScreensTest, TheSourceChoiceRefusesWifiWithoutIt) {
 }
 
 TEST_F(BackupTransferScreensTest, TheSourceChoiceLeadsToTheWifiUploadScreen) {
-    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    auto chooser = present<BackupUploadType>(kBackupImportScene);
     chooser->isBackupForFirstLaunch = true;
     run("tap Wi-Fi");
     settle(1);
@@ -310,8 +311,8 @@ TEST_F(BackupTransferScreensTest, TheSourceChoiceLeadsToTheWifiUploadScreen) {
 }
 
 TEST_F(BackupTransferScreensTest, TheOptionsStoreAValidPortAtOnce) {
-    platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(WifiServer::kHTTPPortKey);
-    auto options = present<BackupOptionViewController>(BackupTransferStoryboard::kOptionsScene);
+    platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(kHTTPPortKey);
+    auto options = present<BackupOptionViewController>(kBackupOptionsScene);
     EXPECT_EQ(options->httpPortTextField()->text(), "7373");
     const std::string text = screenText();
     EXPECT_NE(text.find("Wi-Fi transfer port"), std::string::npos) << text;
@@ -324,7 +325,7 @@ TEST_F(BackupTransferScreensTest, TheOptionsStoreAValidPortAtOnce) {
                           Case{"1", "1"}}) {
         options->httpPortTextField()->setText(c.typed);
         options->textDidChanged();
-        EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->stringForKey(WifiServer::kHTTPPortKey), c.stored)
+        EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->stringForKey(kHTTPPortKey), c.stored)
             << c.typed;
     }
 }
@@ -351,7 +352,7 @@ TEST_F(BackupTransferScreensTest, TheOptionsOfferTheICloudCopyOnlyWithAnAccount)
         profile.iCloudAccountAvailable = c.signedIn;
         platform::DeviceProfile::setCurrent(profile);
         platform::NSUserDefaults::standardUserDefaults()->setBool(c.stored, kBackupToiCloudDriveKey);
-        auto options = present<BackupOptionViewController>(BackupTransferStoryboard::kOptionsScene);
+        auto options = present<BackupOptionViewController>(kBackupOptionsScene);
         const auto& toCloud = options->backupToiCloudSwitch();
         ASSERT_TRUE(settleUntil([&] { return toCloud->isEnabled() == c.enabled && toCloud->isOn() == c.shownOn; }));
         settle(1);

@@ -31,6 +31,7 @@
 #include "tests/ui/browse/BrowseWindowBase.h"
 #include "ui/auth/LoginDigitViewController.h"
 #include "ui/auth/LoginScreens.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace fs = std::filesystem;
 
@@ -111,7 +112,7 @@ protected:
 
     // The key screen in a navigation controller presented by the host.
     std::shared_ptr<BackupOpenBackup> presentKeyScreen(const fs::path& file, bool firstLaunch) {
-        auto storyboard = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto storyboard = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
         auto screen = std::dynamic_pointer_cast<BackupOpenBackup>(
             storyboard->instantiateViewControllerWithIdentifier(BackupOpenBackup::kStoryboardIdentifier));
         EXPECT_TRUE(screen);
@@ -239,11 +240,11 @@ TEST_F(RestoreScreensTest, DuringTheFirstLaunchTheKeyScreenPostsTheFileInsteadOf
     ASSERT_TRUE(written.ok);
     std::vector<std::string> files;
     auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        BackupOpenBackup::kFirstImportNotification, nullptr, [&](const platform::NSNotification& note) {
+        BackupPasswordRestore::kFirstImportDidFinishNotification, nullptr, [&](const platform::NSNotification& note) {
             const auto* object = static_cast<const platform::Value*>(note.object);
             ASSERT_TRUE(object && object->dictionary());
             EXPECT_EQ(*object, note.userInfo);
-            files.push_back(*object->dictionary()->at(BackupOpenBackup::kFileKey).string());
+            files.push_back(*object->dictionary()->at(BackupPasswordRestore::kFileKey).string());
         });
     auto screen = presentKeyScreen(*written.text, true);
     run(std::string("type ") + kBackupPassword);
@@ -330,7 +331,7 @@ protected:
         fs::create_directories(documents);
     }
     std::shared_ptr<BackupUploadFromDoc> presentList() {
-        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboardName);
         auto screen = std::dynamic_pointer_cast<BackupUploadFromDoc>(
             board->instantiateViewControllerWithIdentifier(BackupTransferStoryboard::kUploadFromDocScene));
         EXPECT_TRUE(screen);

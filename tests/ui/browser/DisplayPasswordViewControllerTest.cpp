@@ -8,6 +8,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "tests/support/uikit/UIKitTestCase.h"
+#include "ui/common/UIViewController+util.h"
 
 namespace kestrin::test {
 namespace {
@@ -50,7 +51,7 @@ protected:
         root->view()->addSubview(label);
         DisplayPasswordViewController::registerStoryboard();
         auto screen = std::dynamic_pointer_cast<DisplayPasswordViewController>(
-            platform::UIStoryboard::storyboardWithName(DisplayPasswordViewController::kStoryboardName)
+            platform::UIStoryboard::storyboardWithName(util::kLargeTypeStoryboard)
                 ->instantiateInitialViewController());
         screen->setTextToDisplay(text);
         screen->setOriginalLabel(label);

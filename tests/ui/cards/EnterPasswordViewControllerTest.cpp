@@ -23,6 +23,7 @@
 #include "tests/ui/browse/BrowseWindowBase.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
 #include "tests/ui/cards/PopplerText.h"
+#include "ui/common/BackupStoryboardNames.h"
 
 namespace kestrin::test {
 namespace {
@@ -45,8 +46,8 @@ protected:
     void SetUp() override {
         BrowseWindowBase::SetUp();
         EnterPasswordViewController::registerStoryboard();
-        platform::UIStoryboard::registerScene(EnterPasswordViewController::kDeliveryStoryboard,
-                                              EnterPasswordViewController::kDeliveryScene,
+        platform::UIStoryboard::registerScene(kBackupStoryboardName,
+                                              kBackupDeliveryScene,
                                               [](platform::UIStoryboard&) { return std::make_shared<RecordingDelivery>(); });
         ASSERT_TRUE(committedLogin("T-Water", "ann.home", "drip-Drop-42", "https://water.example.org", ""));
         show(host);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "items/SectionCategoryDataSource.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "items/CategoryInteractionController.h"
 #include "platform/uikit/MFMailComposeViewController.h"
@@ -35,7 +36,7 @@ TEST_F(DevSettingControllerTest, TheDesignFlagIsStoredAndListsAreToldToReload) {
     for (const bool on : {true, false}) {
         toggle->setOn(on);
         toggle->sendActionsForControlEvents(platform::UIControlEventValueChanged);
-        EXPECT_EQ(defaults()->boolForKey(kDesignModeActivatedKey), on);
+        EXPECT_EQ(defaults()->boolForKey(SectionCategoryDataSource::kDesignModeActivatedKey), on);
     }
     EXPECT_EQ(senders, (std::vector<const void*>{DevSettingObjectFactory::notificationObject(),
                                                  DevSettingObjectFactory::notificationObject()}));

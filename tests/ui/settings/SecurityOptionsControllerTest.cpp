@@ -4,6 +4,8 @@
 #include "platform/security/LAContext.h"
 #include "platform/uikit/UISwitch.h"
 #include "settings/TimePickerModel.h"
+#include "store/EncFileManagement.h"
+#include "store/PasswordClassMain.h"
 #include "tests/ui/settings/SettingsTabTestCase.h"
 #include "ui/auth/LoginPromptViewController.h"
 #include "ui/auth/LoginScreens.h"
@@ -55,7 +57,7 @@ TEST_F(SecurityOptionsControllerTest, StoredDelaysAndADeviceWithoutTouchID) {
     ASSERT_TRUE(platform::BiometricSettings::save(none));
     defaults()->setObject(platform::Value("0"), kAutoLockTimeKey);
     defaults()->setObject(platform::Value("120"), kGracePeriodTimeKey);
-    defaults()->setObject(platform::Value("30"), kPasswordChangeFrequencyKey);
+    defaults()->setObject(platform::Value("30"), PasswordClassMain::kPasswordChangeFrequencyKey);
     const auto texts = rowTexts();
     ASSERT_GE(texts.size(), 5u);
     // The list starts with the tracker.
@@ -103,11 +105,11 @@ TEST_F(SecurityOptionsControllerTest, RestoreDefaultsTouchesItsKeysOnlyAndSurviv
     defaults()->setObject(platform::Value("600"), kGracePeriodTimeKey);
     defaults()->setBool(false, kIsClearPasswordOptionActivatedKey);
     defaults()->setInteger(0, kClearingPeriodInSecondKey);
-    defaults()->setObject(platform::Value("7"), kPasswordChangeFrequencyKey);
+    defaults()->setObject(platform::Value("7"), PasswordClassMain::kPasswordChangeFrequencyKey);
     defaults()->setBool(false, kSoundIsActiveKey);
-    defaults()->setBool(true, kNoAES256Key);
-    defaults()->setBool(true, kNoHardwareEncryptionKey);
-    defaults()->setObject(platform::Value("50"), kSettingEncryptionSizeLimitKey);
+    defaults()->setBool(true, EncFileManagement::kNoAES256Key);
+    defaults()->setBool(true, EncFileManagement::kNoHardwareEncryptionKey);
+    defaults()->setObject(platform::Value("50"), EncFileManagement::kSettingEncryptionSizeLimitKey);
     // Keys that are not security settings.
     defaults()->setBool(true, kSecurityAutodestructKey);
     defaults()->setInteger(5, kTintColorKey);
@@ -127,14 +129,18 @@ TEST_F(SecurityOptionsControllerTest, RestoreDefaultsTouchesItsKeysOnlyAndSurviv
         const char* key;
         platform::Value value;
     } cases[] = {
-        {kAutoLockTimeKey, platform::Value("360")},       {kGracePeriodTimeKey, platform::Value("0")},
-        {kPasswordChangeFrequencyKey, platform::Value("0")}, {kSoundIsActiveKey, platform::Value(true)},
-        {kNoAES256Key, platform::Value(false)},           {kNoHardwareEncryptionKey, platform::Value(false)},
-        {kSecurityAutodestructKey, platform::Value(true)}, {kTintColorKey, platform::Value(5LL)},
+        {kAutoLockTimeKey, platform::Value("360")},
+        {kGracePeriodTimeKey, platform::Value("0")},
+        {PasswordClassMain::kPasswordChangeFrequencyKey, platform::Value("0")},
+        {kSoundIsActiveKey, platform::Value(true)},
+        {EncFileManagement::kNoAES256Key, platform::Value(false)},
+        {EncFileManagement::kNoHardwareEncryptionKey, platform::Value(false)},
+        {kSecurityAutodestructKey, platform::Value(true)},
+        {kTintColorKey, platform::Value(5LL)},
     };
     for (const auto& c : cases) EXPECT_EQ(defaults()->objectForKey(c.key), c.value) << c.key;
     for (const char* removed : {kIsClearPasswordOptionActivatedKey, kClearingPeriodInSecondKey,
-                                kSettingEncryptionSizeLimitKey}) {
+                                EncFileManagement::kSettingEncryptionSizeLimitKey}) {
         EXPECT_FALSE(defaults()->hasStoredValue(removed)) << removed;
     }
     PasteBaordManager::resetSharedInstance();

@@ -19,6 +19,7 @@
 #include "store/PasswordClass.h"
 #include "store/PasswordClassFake.h"
 #include "tests/ui/settings/SettingsTabTestCase.h"
+#include "ui/settings/SettingsTabLinks.h"
 
 namespace kestrin {
 namespace {
@@ -47,7 +48,7 @@ protected:
             if (!unread) return;
             unread = false;
             platform::NSNotificationCenter::defaultCenter().postNotificationName(
-                SettingController::kRemoteNotificationCleaned);
+                SettingsTabLinks::kRemoteNotificationCleanedNotification);
         };
     }
     void TearDown() override {
@@ -172,7 +173,8 @@ TEST_F(SettingControllerTest, ARemoteMessageAddsTheBadgeAndKeepsTheSelection) {
     const auto tint = platform::NSIndexPath::indexPathForRow(0, 3);
     screen->tableView()->selectRowAtIndexPath(tint, false, platform::UITableViewScrollPosition::None);
     unread = true;
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(SettingController::kRemoteNotificationAdded);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(
+        SettingsTabLinks::kRemoteNotificationAddedNotification);
     EXPECT_EQ(screen->settingObject(platform::NSIndexPath::indexPathForRow(1, 0))->badgeValue,
               std::optional<std::string>("1"));
     EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), std::optional<platform::NSIndexPath>(tint));

@@ -59,7 +59,7 @@ TEST_F(SettingEncryptionViewControllerTest, TheLimitTypedIsCheckedStoredAndWarne
         {"21", "21", SettingEncryptionViewController::kLargeLimitMessage},
         {"5", "5", nullptr},
     };
-    defaults()->setObject(platform::Value("8"), kSettingEncryptionSizeLimitKey);
+    defaults()->setObject(platform::Value("8"), EncFileManagement::kSettingEncryptionSizeLimitKey);
     open();
     std::string expected = "8";
     for (const auto& c : cases) {
@@ -70,7 +70,8 @@ TEST_F(SettingEncryptionViewControllerTest, TheLimitTypedIsCheckedStoredAndWarne
         field->sendActionsForControlEvents(platform::UIControlEventEditingDidEnd);
         settle(1);
         if (c.stored) expected = c.stored;
-        EXPECT_EQ(defaults()->objectForKey(kSettingEncryptionSizeLimitKey), platform::Value(expected));
+        EXPECT_EQ(defaults()->objectForKey(EncFileManagement::kSettingEncryptionSizeLimitKey),
+                  platform::Value(expected));
         EXPECT_EQ(field->text(), c.stored ? std::string(c.typed) : expected);
         if (c.message) {
             ASSERT_TRUE(alert());
@@ -90,7 +91,7 @@ TEST_F(SettingEncryptionViewControllerTest, EachSwitchStoresTheOppositeAndShowsT
     const struct {
         long section;
         const char* key;
-    } cases[] = {{0, kNoHardwareEncryptionKey}, {1, kNoAES256Key}};
+    } cases[] = {{0, EncFileManagement::kNoHardwareEncryptionKey}, {1, EncFileManagement::kNoAES256Key}};
     open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -23,6 +23,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/TimePickerModel.h"
 #include "settings/UIColor+util.h"
+#include "store/PasswordClassMain.h"
 #include "ui/settings/ColorChangeWaitingViewController.h"
 #include "ui/settings/FontsViewController.h"
 #include "ui/settings/SettingColorThemeViewController.h"
@@ -174,7 +175,8 @@ TEST_F(SettingsScreensTest, TimePickerDrivenByAPairedTrackerShowsOneRowAndIgnore
     const struct {
         const char* key;
         bool driven;
-    } cases[] = {{kAutoLockTimeKey, true}, {kGracePeriodTimeKey, true}, {kPasswordChangeFrequencyKey, false}};
+    } cases[] = {
+        {kAutoLockTimeKey, true}, {kGracePeriodTimeKey, true}, {PasswordClassMain::kPasswordChangeFrequencyKey, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         auto picker = TimePickerController::initWithTitle("Delay", std::nullopt, std::nullopt,

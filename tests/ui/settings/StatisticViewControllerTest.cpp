@@ -3,6 +3,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/SecureBytes.h"
+#include "sync/icloud-dropbox/ICloudContextUtils.h"
 #include "ui/settings/KeyTextLength.h"
 #include "ui/settings/SettingKeyDetailViewController.h"
 #include "ui/settings/StatisticViewController.h"
@@ -104,7 +105,7 @@ TEST_F(StatisticViewControllerTest, WithICloudDriveOnTheKeyDetailShowsICloudsRec
     EXPECT_TRUE(asked->empty());
     EXPECT_EQ(detail->content().size(), 1u);
 
-    defaults()->setBool(true, StatisticViewController::kICloudActivatedKey);
+    defaults()->setBool(true, ICloudContextUtils::kActivatedKey);
     detail = openKeyOfDeviceA();
     ASSERT_TRUE(detail);
     EXPECT_EQ(*asked, std::vector<std::string>{"DEVICE-A"});

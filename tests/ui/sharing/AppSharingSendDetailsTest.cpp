@@ -1,3 +1,4 @@
+#include "settings/SettingsKeys.h"
 #include "ui/sharing/AppSharingSendDetails.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST_F(AppSharingSendDetailsTest, TheRecordTakesTheCurrentPeriodAndNoPictureWith
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        defaults->setObject(c.stored, SharingAvailableTimeManager::kSharingAvailableKey);
+        defaults->setObject(c.stored, kSharingAvailableKey);
         const auto period = details.currentPeriod();
         ASSERT_EQ(period.has_value(), c.minutes.has_value());
         if (!period) continue;

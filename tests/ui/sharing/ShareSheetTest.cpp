@@ -17,6 +17,7 @@
 #include "store/ErrorManagement.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
+#include "ui/common/ItemShareSheet.h"
 #include "ui/sharing/CustomUIActivity.h"
 #include "ui/sharing/SharingSelectedItems.h"
 #include "ui/sharing/SharingSendSteps.h"
@@ -49,7 +50,8 @@ protected:
         platform::MFMailComposeViewController::clearSentMails();
         platform::MFMailComposeViewController::setCanSendMail(true);
         observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            CustomUIActivity::kActivityTerminated, nullptr, [this](const platform::NSNotification&) { ++terminated; });
+            ItemShareSheet::kActivityTerminatedNotification, nullptr,
+            [this](const platform::NSNotification&) { ++terminated; });
         parent = std::make_shared<platform::UIViewController>();
         show(parent);
     }
