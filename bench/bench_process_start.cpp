@@ -16,8 +16,10 @@
 // durably into an SQLite store of 10,000 items (floor_add_item.c), and
 // a fuller floor ("shown"), one process too: the door shown as the door floor
 // shows it, then the list of the 10,000 items shown before the item is
-// added, and the fullest ("edited"): also the login the editor prefills found
-// among every login and the new item's cards drawn and written. Each pair
+// added, a fuller one ("edited"): also the login the editor prefills found
+// among every login and the new item's cards drawn and written, and the
+// fullest ("quit"): also the extension's shared file written, as the app
+// writes it when the run ends it. Each pair
 // is run once to warm up, then the program and its floor alternate, which of
 // the two goes first changing every pair; the medians of each and their ratio
 // ("x_floor") are printed. And `kestrin --script` opening a vault of
@@ -381,9 +383,10 @@ void BM_AddOneItemToVault(benchmark::State& state) {
     // the first screen's values opened) and the item added. The "edited"
     // floor also does what the editor and the save show and keep: the login
     // the new item is prefilled with (every login value opened and counted)
-    // and the item's cards drawn and written (floor_cards.h). No floor
-    // rewrites the extension's shared file: it is due when the app goes to
-    // the background or ends, not at an add.
+    // and the item's cards drawn and written (floor_cards.h). Only the last
+    // floor, "quit", rewrites the extension's shared file: it is due when the
+    // app goes to the background or ends, not at an add, and the run ends the
+    // app, which writes it then.
     const std::string device = (vault.root / "device").string();
     measureBesideFloors(
         state, [&] { return runProcess({appProgram(), "--script", vault.script()}, vault.environment()); },
@@ -392,8 +395,12 @@ void BM_AddOneItemToVault(benchmark::State& state) {
           [&] {
               return runProcess({KESTRIN_FLOOR_EDIT_ITEM, "shown-list-add", floor->root.string(), device}, {});
           }},
-         {"edited", [&] {
+         {"edited",
+          [&] {
               return runProcess({KESTRIN_FLOOR_EDIT_ITEM, "shown-edit-add", floor->root.string(), device}, {});
+          }},
+         {"quit", [&] {
+              return runProcess({KESTRIN_FLOOR_EDIT_ITEM, "shown-edit-add-export", floor->root.string(), device}, {});
           }}});
 }
 BENCHMARK(BM_AddOneItemToVault)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -24,7 +24,9 @@
  * door shown on DEVICE first (floor_start_door.c), then, with the one key
  * derivation, the list (and for the second the editor's work) and the item
  * added, the shared file not written (it is due when the app goes to the
- * background or ends, not at an add).
+ * background or ends, not at an add). "shown-edit-add-export" is the whole
+ * run of a person who then quits: the same, then the shared file written,
+ * as the app writes it when it ends.
  *
  *   floor_add_item prepare FOLDER COUNT [cards]  makes the store of COUNT items (each with its card)
  *   floor_add_item add FOLDER                    adds one item (the measured run)
@@ -34,6 +36,7 @@
  *   floor_edit_item edit-add-export FOLDER       the same, the login prefilled and the item's cards written
  *   floor_edit_item shown-list-add FOLDER DEVICE the door shown, the list shown, one item added
  *   floor_edit_item shown-edit-add FOLDER DEVICE the same, the login prefilled and the item's cards written
+ *   floor_edit_item shown-edit-add-export FOLDER DEVICE  the same, then the shared file written (the quit)
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -305,10 +308,11 @@ int main(int argc, char** argv) {
     int editing = 0;
     int shownDoor = 0;
 #ifdef KESTRIN_FLOOR_CARDS
-    shownDoor = strcmp(argv[1], "shown-list-add") == 0 || strcmp(argv[1], "shown-edit-add") == 0;
-    editing = strcmp(argv[1], "edit-add-export") == 0 || strcmp(argv[1], "shown-edit-add") == 0;
+    const int quitting = strcmp(argv[1], "shown-edit-add-export") == 0;
+    shownDoor = strcmp(argv[1], "shown-list-add") == 0 || strcmp(argv[1], "shown-edit-add") == 0 || quitting;
+    editing = strcmp(argv[1], "edit-add-export") == 0 || strcmp(argv[1], "shown-edit-add") == 0 || quitting;
     if (shownDoor && argc < 4) {
-        fputs("Usage: floor_edit_item shown-list-add|shown-edit-add FOLDER DEVICE\n", stderr);
+        fputs("Usage: floor_edit_item shown-list-add|shown-edit-add|shown-edit-add-export FOLDER DEVICE\n", stderr);
         return 2;
     }
     if (shownDoor && floorDoorStart(argv[3], 1) != 0) return fail("the door");
