@@ -389,7 +389,16 @@ void BackendRecordStore::sweepLocked() {
     Statement find(db_, "SELECT url FROM files WHERE expiresAt <= ?1 AND bytes IS NOT NULL");
     find.bind(1, lastSweep_);
     while (find.step() == SQLITE_ROW) ended.push_back(find.text(0));
+    if (ended.empty()) return;
+    // One transaction for the whole sweep, not one durable write per file. A
+    // failed commit leaves rows whose files may be gone: the next sweep finds
+    // them again, and the count follows the rows.
+    const bool batched = exec("BEGIN IMMEDIATE");
     for (const auto& url : ended) dropBytesLocked(url);
+    if (batched && !exec("COMMIT")) {
+        exec("ROLLBACK");
+        countStoredBytesLocked();
+    }
 }
 
 void BackendRecordStore::countStoredBytesLocked() {
