@@ -135,7 +135,7 @@ std::optional<platform::Bytes> EncFileManagement::encryptStringForDeviceRef(
     const std::optional<std::string>& text, const std::optional<std::string>& deviceID) const {
     if (!text || text->empty()) return std::nullopt;
     platform::Bytes buffer = platform::toBytes(*text);
-    if (!Crypto::encrypWithDeviceIDIfNecessary(buffer, deviceID)) {
+    if (!Crypto::encrypWithDeviceIDIfNecessary(buffer, deviceID, *DataKeyFactory::sharedInstance())) {
         Encryption::wipeMemory(buffer);
         return std::nullopt;
     }

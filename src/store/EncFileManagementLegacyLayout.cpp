@@ -128,7 +128,7 @@ std::optional<platform::Bytes> EncFileManagement::DEPRECATED_getDataForDocumentT
     auto path = DEPRECATED_getPathForItem(itemID, type, context, false);
     if (!path) return std::nullopt;
     auto bytes = NSFileManager::contentsAtPath(*path);
-    if (!bytes || !Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID)) return std::nullopt;
+    if (!bytes || !Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID, *DataKeyFactory::sharedInstance())) return std::nullopt;
     return bytes;
 }
 
