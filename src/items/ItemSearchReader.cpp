@@ -171,7 +171,6 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         for (auto& [device, batch] : batches) batch.clear();
     };
     auto* files = EncFileManagement::sharedInstance().get();
-    const auto dataKeys = DataKeyFactory::sharedInstance();
     std::string clear;  // values kept in the clear pass through here; wiped at the end
     // The batch of a device's values, and the device's name as the batch's
     // key holds it (it lives as long as the batches).
@@ -180,7 +179,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         if (!device) return {nullptr, std::nullopt};
         auto found = batches.find(*device);
         if (found == batches.end())
-            found = batches.try_emplace(std::string(*device), std::string(*device), *dataKeys).first;
+            found = batches.try_emplace(std::string(*device), std::string(*device), files->dataKeys()).first;
         return {&found->second, std::string_view(found->first)};
     };
     auto take = [&](size_t place, size_t times, std::span<const uint8_t> sealed, const BatchOf& batchOf) {

@@ -15,6 +15,7 @@
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/Vault.h"
 #include "store/VaultKeyFile.h"
 
 namespace kestrin {
@@ -27,11 +28,7 @@ constexpr const char* kPriorKey = "prior";
 std::filesystem::path currentStateKeyFile() { return VaultKeyFile::currentKeyFile(); }
 
 // Wipes the master key, the data keys and every store's master key.
-void wipeLoadedKeys() {
-    MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
-    ContextManagement::sharedInstance()->unloadAllContextsMasterKey();
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
-}
+void wipeLoadedKeys() { Vault::app()->release(); }
 
 platform::Error damageError(const std::string& message, const std::optional<std::filesystem::path>& path) {
     platform::Value info;

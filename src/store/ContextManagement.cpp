@@ -67,7 +67,9 @@ bool isMissingVaultDatabase(const ContextObject& store, const fs::path& path) {
 }
 
 platform::Singleton<ContextManagement>& shared() {
-    static platform::Singleton<ContextManagement> management(&CoreSingletons::group());
+    static platform::Singleton<ContextManagement> management(&CoreSingletons::group(), [] {
+        return std::make_shared<ContextManagement>(EncFileManagement::sharedInstance(), DataKeyFactory::sharedInstance());
+    });
     return management;
 }
 
@@ -81,6 +83,9 @@ constexpr const char* kSeedCopyName = "KestrinHD.seed-copy";
 std::shared_ptr<ContextManagement> ContextManagement::sharedInstance() { return shared().get(); }
 
 void ContextManagement::resetSharedInstance() { shared().reset(); }
+
+ContextManagement::ContextManagement(std::shared_ptr<EncFileManagement> files, std::shared_ptr<DataKeyFactory> dataKeys)
+    : files_(std::move(files)), dataKeys_(std::move(dataKeys)) {}
 
 // ---- Registration ----
 
@@ -434,7 +439,7 @@ void ContextManagement::startAllSynchronizationsWithCompletion(const Completion&
     auto dropbox = linked(ContextObjectFactory::kDropbox);
     auto iCloud = linked(ContextObjectFactory::kiCloud);
     auto cloudKit = linked(ContextObjectFactory::kCloudKit);
-    auto self = sharedInstance();
+    auto self = shared_from_this();
     startSyncOnContext(dropbox, [self, iCloud, cloudKit, completion](bool) {
         self->startSyncOnContext(iCloud, [self, cloudKit, completion](bool) {
             self->startSyncOnContext(cloudKit, [completion](bool) {
@@ -482,7 +487,7 @@ void ContextManagement::unloadAllContextsMasterKey() {
 void ContextManagement::flushUnsavedChangesInMoc(const std::shared_ptr<platform::NSManagedObjectContext>& context) {
     platform::assertMainQueue();
     auto store = contextForManagedObjectContext(context);
-    if (store && isStartedForType(*store)) EncFileManagement::sharedInstance()->saveDBInContext(context);
+    if (store && isStartedForType(*store)) files_->saveDBInContext(context);
 }
 
 void ContextManagement::flushUnsavedChanges() {

@@ -132,7 +132,7 @@ void addKeyInContextWithDataKey(const std::shared_ptr<ContextObject>& store, con
                                         encrypted,
                                         store->salt(),
                                         passwordType,
-                                        iCloudKeyManagement::sharedInstance()->iterationsNbForPasswordType(
+                                        iCloudKeyManagement::iterationsNbForPasswordType(
                                             passwordType.value_or("")),
                                         deviceType,
                                         deviceDesc,

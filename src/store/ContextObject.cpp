@@ -265,7 +265,7 @@ std::optional<std::string> ContextObject::mainPasswordType() {
 
 int ContextObject::mainPasswordIterations() {
     platform::assertMainQueue();
-    return iCloudKeyManagement::sharedInstance()->iterationsNbForPasswordType(mainPasswordType().value_or(""));
+    return iCloudKeyManagement::iterationsNbForPasswordType(mainPasswordType().value_or(""));
 }
 
 void ContextObject::loadContextMasterKeyInMemoryWithUserPassword(const std::optional<std::string>& password,
@@ -282,7 +282,7 @@ void ContextObject::loadContextMasterKeyInMemoryWithUserPassword(const std::opti
         masterKey_ = SecureBytes(derived->key);
         return;
     }
-    masterKey_ = CryptoHelper::sharedInstance()->hmaSH1Salt(salt, iterations, *password);
+    masterKey_ = CryptoHelper().hmaSH1Salt(salt, iterations, *password);
 }
 
 void ContextObject::unloadContextMasterKeyFromMemory() { masterKey_.wipe(); }
@@ -320,13 +320,12 @@ std::string ContextObject::contextSizeString() const { return file_information::
 
 int64_t ContextObject::itemCount() const {
     platform::assertMainQueue();
-    return static_cast<int64_t>(ContextManagement::sharedInstance()->itemCountInManagedContext(moc_, nullptr));
+    return static_cast<int64_t>(ContextManagement::itemCountInManagedContext(moc_, nullptr));
 }
 
 std::vector<std::shared_ptr<CATEGORY>> ContextObject::catICs() const {
     platform::assertMainQueue();
-    return ContextManagement::sharedInstance()
-        ->categoryInManagedContext(moc_, nullptr)
+    return ContextManagement::categoryInManagedContext(moc_, nullptr)
         .value_or(std::vector<std::shared_ptr<CATEGORY>>{});
 }
 
@@ -335,8 +334,7 @@ std::vector<std::string> ContextObject::notProtectedCatIDs() const {
     auto predicate = platform::NSPredicate::predicateWithFormat(
         "NOT (IS_MASTER_CODE_PROTECTED == YES) OR (IS_MASTER_CODE_PROTECTED == nil)");
     std::vector<std::string> ids;
-    for (const auto& category : ContextManagement::sharedInstance()
-                                    ->categoryInManagedContext(moc_, predicate)
+    for (const auto& category : ContextManagement::categoryInManagedContext(moc_, predicate)
                                     .value_or(std::vector<std::shared_ptr<CATEGORY>>{}))
         if (auto id = category->categoryId()) ids.push_back(*id);
     return ids;
@@ -345,8 +343,7 @@ std::vector<std::string> ContextObject::notProtectedCatIDs() const {
 std::vector<std::shared_ptr<CATEGORY>> ContextObject::notProtectedCatICs() const {
     platform::assertMainQueue();
     auto predicate = platform::NSPredicate::predicateWithFormat("IS_MASTER_CODE_PROTECTED != YES");
-    return ContextManagement::sharedInstance()
-        ->categoryInManagedContext(moc_, predicate)
+    return ContextManagement::categoryInManagedContext(moc_, predicate)
         .value_or(std::vector<std::shared_ptr<CATEGORY>>{});
 }
 

@@ -27,6 +27,7 @@ namespace kestrin {
 
 class CATEGORY;
 class ContextObject;
+class DataKeyFactory;
 class ITEM;
 
 // The fixed places of the app on the device and the small file services built
@@ -41,7 +42,7 @@ class ITEM;
 // root it needs is missing); the others answer their path in any case.
 // File failures never throw: they answer NO or nothing and go to
 // ErrorManagement with a short context word.
-class EncFileManagement {
+class EncFileManagement : public std::enable_shared_from_this<EncFileManagement> {
 public:
     // Folder and file names that stored data depends on.
     static constexpr const char* kAppGroupIdentifier = "group.QJ7ZN4RT2X.com.tarsell.qx.kestrin.kestrinextension";
@@ -66,7 +67,13 @@ public:
     static constexpr const char* kImageCountKey = "IMG_COUNT";
     static constexpr const char* kVideoCountKey = "VID_COUNT";
 
+    // The process's instance, on the process's data keys.
     static std::shared_ptr<EncFileManagement> sharedInstance();
+
+    // Encrypts and decrypts attribute values with the keys of `dataKeys`.
+    explicit EncFileManagement(std::shared_ptr<DataKeyFactory> dataKeys);
+    EncFileManagement(const EncFileManagement&) = delete;
+    EncFileManagement& operator=(const EncFileManagement&) = delete;
 
     // ---- Roots ----
     static std::filesystem::path dirLibrary();
@@ -216,6 +223,8 @@ public:
                                 const platform::Error& error);
 
     // ---- Attribute encryption ----
+    // The data keys the values are encrypted with.
+    const DataKeyFactory& dataKeys() const { return *dataKeys_; }
     // The text's UTF-8 bytes encrypted with the device's data key; with no
     // device, the clear bytes. nullopt for an empty text or a device whose key
     // is not loaded.
@@ -305,6 +314,7 @@ public:
     void resetNamesGiven();
 
 private:
+    const std::shared_ptr<DataKeyFactory> dataKeys_;
     platform::Mutex namesMutex_;
     std::map<std::string, std::string> nameGiven_ KESTRIN_GUARDED_BY(namesMutex_);  // name handed out -> text asked for
 };

@@ -97,7 +97,7 @@ bool EncFileManagement::saveDBInContext(const std::shared_ptr<platform::NSManage
     }
     if (!platform::MainRunLoop::isMainThread()) {
         DDLogWarn("Save is not in main thread, call again from main thread.");
-        auto self = sharedInstance();
+        auto self = shared_from_this();
         platform::MainRunLoop::enqueue([self, context, completion = std::move(completion)]() mutable {
             self->saveDBInContext(context, completion);
         });
@@ -135,7 +135,7 @@ std::optional<platform::Bytes> EncFileManagement::encryptStringForDeviceRef(
     const std::optional<std::string>& text, const std::optional<std::string>& deviceID) const {
     if (!text || text->empty()) return std::nullopt;
     platform::Bytes buffer = platform::toBytes(*text);
-    if (!Crypto::encrypWithDeviceIDIfNecessary(buffer, deviceID, *DataKeyFactory::sharedInstance())) {
+    if (!Crypto::encrypWithDeviceIDIfNecessary(buffer, deviceID, *dataKeys_)) {
         Encryption::wipeMemory(buffer);
         return std::nullopt;
     }
@@ -170,7 +170,7 @@ bool EncFileManagement::decryptBytesWithDeviceRef(std::span<const uint8_t> data,
     if (!deviceID)  // without a device the value is stored in the clear
         text.assign(data.begin(), data.end());
     else
-        ok = DataKeyFactory::sharedInstance()->decryptTextWithDataKeyForDevice(data, *deviceID, text);
+        ok = dataKeys_->decryptTextWithDataKeyForDevice(data, *deviceID, text);
     if (ok && !DataKeyFactory::isDataConsistent(
                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
         ok = false;
@@ -250,7 +250,7 @@ std::shared_ptr<CATEGORY> EncFileManagement::createCategoryIntoDBContext(
     if (device && !device->empty()) {
         // The target store needs the device's key record to read those values.
         Keys::addKeyInContextWithDataKey(fileContext.shared_from_this(),
-                                         DataKeyFactory::sharedInstance()->getDataKeyForDevice(*device), *device);
+                                         dataKeys_->getDataKeyForDevice(*device), *device);
     }
     return category;
 }

@@ -99,7 +99,7 @@ std::vector<std::string> HTAutocompleteManager::excludedCategiesInContext(const 
     std::vector<std::string> excluded;
     auto current = CurrentCategoryManager::currentCategoryIC();
     const auto currentID = current ? current->catID() : std::nullopt;
-    auto categories = ContextManagement::sharedInstance()->categoryInManagedContext(
+    auto categories = ContextManagement::categoryInManagedContext(
         store.moc(), platform::NSPredicate::predicateWithFormat("IS_MASTER_CODE_PROTECTED == YES"));
     if (!categories) return excluded;
     for (const auto& category : *categories) {
