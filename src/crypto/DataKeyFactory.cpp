@@ -169,7 +169,7 @@ bool DataKeyFactory::hasDataKeyForDevice(const std::string& deviceID) const {
 }
 
 std::optional<DataKeyFactory::KeyMap> DataKeyFactory::getDataKeysFromFileAtPath(const std::filesystem::path& path,
-                                                                               std::span<const uint8_t> masterKey) {
+                                                                                std::span<const uint8_t> masterKey) {
     if (masterKey.empty()) {
         DDLogError("Error : DataKey cannot be loaded. User is not authentificated");
         return std::nullopt;
@@ -255,8 +255,7 @@ bool DataKeyFactory::changeDataKeyEncryptionAtPathFromOldStringMasterKeyToNewMas
     platform::Error* error) const {
     if (oldStringMasterKey.empty())
         return platform::fail(error, Encryption::errorDataKeyEncryptionChangeWithNoMasterKey());
-    std::optional<KeyMap> keys =
-        DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(path, oldStringMasterKey);
+    std::optional<KeyMap> keys = DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(path, oldStringMasterKey);
     return saveDataKeys(keys ? *keys : KeyMap{}, newMasterKey, path, error);
 }
 
@@ -297,8 +296,7 @@ bool DataKeyFactory::mergeDataKeyAtPathProtectedWithWithDataKeyAtPathProtectedWi
 bool DataKeyFactory::mergeDataKeyAtPathProtectedWithWithDataKeyAtPathProtectedWithOldStringKeyError(
     const std::filesystem::path& path, std::span<const uint8_t> masterKey, const std::filesystem::path& otherPath,
     const std::string& otherStringKey, platform::Error* error) const {
-    std::optional<KeyMap> incoming =
-        DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(otherPath, otherStringKey);
+    std::optional<KeyMap> incoming = DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(otherPath, otherStringKey);
     return mergeDataKeyAtPath(path, masterKey, incoming ? *incoming : KeyMap{}, error);
 }
 

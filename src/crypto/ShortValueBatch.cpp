@@ -43,8 +43,7 @@ size_t ShortValueBatch::add(std::span<const uint8_t> sealed) {
 void ShortValueBatch::decrypt() {
     // Values of whole blocks within the short limit are deciphered in one pass.
     clear_.assign(bulk_.size() + chunked::kBlockSize, 0);
-    const bool deciphered =
-        !bulk_.empty() && keys_.decipherBlocksWithDataKeyForDevice(bulk_, deviceID_, clear_.data());
+    const bool deciphered = !bulk_.empty() && keys_.decipherBlocksWithDataKeyForDevice(bulk_, deviceID_, clear_.data());
     size_t alone = 0;
     for (const Entry& value : values_) alone += value.alone || !deciphered ? 1 : 0;
     // Each text decrypted alone is made in its own place (room is kept for all

@@ -260,8 +260,8 @@ std::vector<std::shared_ptr<ITEM>> CategoryInteractionController::itemInCategory
     if (informationIsNotAvailable()) return items;
     for (const auto& store : listOfContext()) {
         if (!store->moc()) continue;
-        auto found = ContextManagement::itemInContext(*store, queryPredicateInContext(*store),
-                                                                        std::optional(sortDescriptor()));
+        auto found =
+            ContextManagement::itemInContext(*store, queryPredicateInContext(*store), std::optional(sortDescriptor()));
         if (found) items.insert(items.end(), found->begin(), found->end());
     }
     return items;

@@ -187,7 +187,8 @@ private:
     static std::optional<platform::Bytes> encrypt(const std::string& text, const std::string& what,
                                                   platform::Error* error) {
         platform::Bytes bytes(text.begin(), text.end());
-        if (!Crypto::encrypWithDeviceIDIfNecessary(bytes, std::string(ConfigurationSeed::kEncryptDevice), *DataKeyFactory::sharedInstance())) {
+        if (!Crypto::encrypWithDeviceIDIfNecessary(bytes, std::string(ConfigurationSeed::kEncryptDevice),
+                                                   *DataKeyFactory::sharedInstance())) {
             platform::fail(error, seedError(ConfigurationSeed::kErrorEncryption, "cannot encrypt " + what));
             return std::nullopt;
         }

@@ -67,9 +67,8 @@ bool isMissingVaultDatabase(const ContextObject& store, const fs::path& path) {
 }
 
 platform::Singleton<ContextManagement>& shared() {
-    static platform::Singleton<ContextManagement> management(&CoreSingletons::group(), [] {
-        return std::make_shared<ContextManagement>(EncFileManagement::sharedInstance(), DataKeyFactory::sharedInstance());
-    });
+    static platform::Singleton<ContextManagement> management(
+        &CoreSingletons::group(), [] { return std::make_shared<ContextManagement>(DataKeyFactory::sharedInstance()); });
     return management;
 }
 
@@ -84,8 +83,7 @@ std::shared_ptr<ContextManagement> ContextManagement::sharedInstance() { return 
 
 void ContextManagement::resetSharedInstance() { shared().reset(); }
 
-ContextManagement::ContextManagement(std::shared_ptr<EncFileManagement> files, std::shared_ptr<DataKeyFactory> dataKeys)
-    : files_(std::move(files)), dataKeys_(std::move(dataKeys)) {}
+ContextManagement::ContextManagement(std::shared_ptr<DataKeyFactory> dataKeys) : dataKeys_(std::move(dataKeys)) {}
 
 // ---- Registration ----
 
@@ -487,7 +485,7 @@ void ContextManagement::unloadAllContextsMasterKey() {
 void ContextManagement::flushUnsavedChangesInMoc(const std::shared_ptr<platform::NSManagedObjectContext>& context) {
     platform::assertMainQueue();
     auto store = contextForManagedObjectContext(context);
-    if (store && isStartedForType(*store)) files_->saveDBInContext(context);
+    if (store && isStartedForType(*store)) EncFileManagement::saveDBInContext(context);
 }
 
 void ContextManagement::flushUnsavedChanges() {
@@ -503,7 +501,7 @@ void ContextManagement::flushUnsavedChanges() {
 
 bool ContextManagement::saveDBForMOC(const std::shared_ptr<platform::NSManagedObjectContext>& context) {
     platform::assertMainQueue();
-    return EncFileManagement::sharedInstance()->saveDBInContext(context);
+    return EncFileManagement::saveDBInContext(context);
 }
 
 // ---- Default synchronisation store ----

@@ -27,7 +27,6 @@ namespace kestrin {
 class CATEGORY;
 class ContextObject;
 class DataKeyFactory;
-class EncFileManagement;
 class ITEM;
 
 // The registry of the open stores of the process, by store name: it opens a
@@ -63,11 +62,11 @@ public:
     using Stores = std::vector<std::shared_ptr<ContextObject>>;
     using Predicate = std::shared_ptr<const platform::NSPredicate>;
 
-    // The registry of the process's stores, on the process's files and data keys.
+    // The registry of the process's stores, on the process's data keys.
     static std::shared_ptr<ContextManagement> sharedInstance();
 
-    // A registry whose stores save through `files` and read with `dataKeys`.
-    ContextManagement(std::shared_ptr<EncFileManagement> files, std::shared_ptr<DataKeyFactory> dataKeys);
+    // A registry whose stores are read with the keys of `dataKeys`.
+    explicit ContextManagement(std::shared_ptr<DataKeyFactory> dataKeys);
     ContextManagement(const ContextManagement&) = delete;
     ContextManagement& operator=(const ContextManagement&) = delete;
     // For tests: forgets every store, the models and the decoy state.
@@ -248,7 +247,6 @@ private:
 
     std::shared_ptr<ContextObject> openStore(const std::string& name) const;
 
-    const std::shared_ptr<EncFileManagement> files_;
     const std::shared_ptr<DataKeyFactory> dataKeys_;
     mutable platform::Mutex mutex_;
     std::map<std::string, Entry> registry_ KESTRIN_GUARDED_BY(mutex_);

@@ -103,8 +103,9 @@ void saveThen(const std::shared_ptr<ContextObject>& store, const std::shared_ptr
 
 // The items of a category, straight from the database.
 std::vector<std::shared_ptr<ITEM>> itemsOfCategory(const ContextObject& store, const std::string& categoryID) {
-    return ContextManagement::itemInContext(store, platform::NSPredicate::predicateWithFormat("CAT_NAME==%@", {categoryID}),
-                        std::vector<platform::NSSortDescriptor>{})
+    return ContextManagement::itemInContext(store,
+                                            platform::NSPredicate::predicateWithFormat("CAT_NAME==%@", {categoryID}),
+                                            std::vector<platform::NSSortDescriptor>{})
         .value_or(std::vector<std::shared_ptr<ITEM>>{});
 }
 
@@ -430,8 +431,7 @@ void retestAllCategory(const std::shared_ptr<ContextObject>& store) {
 
 void triggerKVOOnAllItems(const std::shared_ptr<ContextObject>& store) {
     if (!store) return;
-    auto items =
-        ContextManagement::itemInContext(*store, nullptr, std::vector<platform::NSSortDescriptor>{});
+    auto items = ContextManagement::itemInContext(*store, nullptr, std::vector<platform::NSSortDescriptor>{});
     if (!items) return;
     for (const auto& item : *items) {
         Value info;

@@ -132,8 +132,7 @@ void addKeyInContextWithDataKey(const std::shared_ptr<ContextObject>& store, con
                                         encrypted,
                                         store->salt(),
                                         passwordType,
-                                        iCloudKeyManagement::iterationsNbForPasswordType(
-                                            passwordType.value_or("")),
+                                        iCloudKeyManagement::iterationsNbForPasswordType(passwordType.value_or("")),
                                         deviceType,
                                         deviceDesc,
                                         deviceUI};
@@ -240,7 +239,7 @@ void addKeyInContextWithKeyInfo(ContextObject& store, const platform::Value& key
     record->setenc_key(dataOf(keyInfo["enc_key"]));
     record->setpasswordType(textOf(keyInfo["passwordType"]));
     record->setlastUpdated(file_Representation::timeStamp());
-    EncFileManagement::sharedInstance()->saveDBInContext(store.moc());
+    EncFileManagement::saveDBInContext(store.moc());
 }
 
 void addKeyInContextWithURL(const std::shared_ptr<ContextObject>& store, const fs::path& url) {
@@ -272,7 +271,7 @@ void updateKeyInContextWithKeyInfo(const std::shared_ptr<ContextObject>& store, 
     else
         record->setLastUpdated(std::nullopt);
     record->setIterationCount(FileRepresentation::acceptedIterationCount(keyInfo["iter_cnt"]));
-    if (record->changeOccurred()) EncFileManagement::sharedInstance()->saveDBInContext(store->moc());
+    if (record->changeOccurred()) EncFileManagement::saveDBInContext(store->moc());
 }
 
 void importContextKeysMatchingPassword(

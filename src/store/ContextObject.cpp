@@ -350,10 +350,9 @@ std::vector<std::shared_ptr<CATEGORY>> ContextObject::notProtectedCatICs() const
 int ContextObject::initDefaultCategory() {
     platform::assertMainQueue();
     if (!moc_) return 0;
-    auto registry = ContextManagement::sharedInstance();
     const fs::path root = contextRootDirectoryPath();
     const auto entries = file_structure::contentOfDirectory(root);
-    if (registry->categoryCountInManagedContext(moc_, nullptr) > 0 || (entries && !entries->empty())) return 0;
+    if (ContextManagement::categoryCountInManagedContext(moc_, nullptr) > 0 || (entries && !entries->empty())) return 0;
 
     const fs::path folder = platform::NSBundle::mainBundle().resourcePath() / kDefaultCategoriesResource;
     auto names = platform::NSFileManager::contentsOfDirectoryAtPath(folder);

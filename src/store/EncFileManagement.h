@@ -42,7 +42,7 @@ class ITEM;
 // root it needs is missing); the others answer their path in any case.
 // File failures never throw: they answer NO or nothing and go to
 // ErrorManagement with a short context word.
-class EncFileManagement : public std::enable_shared_from_this<EncFileManagement> {
+class EncFileManagement {
 public:
     // Folder and file names that stored data depends on.
     static constexpr const char* kAppGroupIdentifier = "group.QJ7ZN4RT2X.com.tarsell.qx.kestrin.kestrinextension";
@@ -216,11 +216,12 @@ public:
     // save is reported to the user ("save DB") and the changes stay in the
     // context, so nothing entered is lost and the next save retries them. The
     // completion, when given, receives the outcome on the main thread.
-    bool saveDBInContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
-                         std::function<void(bool)> completion = {});
-    bool isDBContextMainThreadOnly(const platform::NSManagedObjectContext& context) const;
-    void manageDBErrorInContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
-                                const platform::Error& error);
+    // The rule holds no state: it needs no instance.
+    static bool saveDBInContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
+                                std::function<void(bool)> completion = {});
+    static bool isDBContextMainThreadOnly(const platform::NSManagedObjectContext& context);
+    static void manageDBErrorInContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
+                                       const platform::Error& error);
 
     // ---- Attribute encryption ----
     // The data keys the values are encrypted with.

@@ -97,10 +97,8 @@ bool EncFileManagement::saveDBInContext(const std::shared_ptr<platform::NSManage
     }
     if (!platform::MainRunLoop::isMainThread()) {
         DDLogWarn("Save is not in main thread, call again from main thread.");
-        auto self = shared_from_this();
-        platform::MainRunLoop::enqueue([self, context, completion = std::move(completion)]() mutable {
-            self->saveDBInContext(context, completion);
-        });
+        platform::MainRunLoop::enqueue(
+            [context, completion = std::move(completion)]() mutable { saveDBInContext(context, completion); });
         return false;
     }
     if (!context->hasChanges()) {
@@ -117,7 +115,7 @@ bool EncFileManagement::saveDBInContext(const std::shared_ptr<platform::NSManage
     return saved;
 }
 
-bool EncFileManagement::isDBContextMainThreadOnly(const platform::NSManagedObjectContext&) const {
+bool EncFileManagement::isDBContextMainThreadOnly(const platform::NSManagedObjectContext&) {
     // Confinement and main-queue contexts are the only kinds there are.
     return true;
 }
@@ -249,8 +247,8 @@ std::shared_ptr<CATEGORY> EncFileManagement::createCategoryIntoDBContext(
     auto device = category->ENCRYPT_DEVICE();
     if (device && !device->empty()) {
         // The target store needs the device's key record to read those values.
-        Keys::addKeyInContextWithDataKey(fileContext.shared_from_this(),
-                                         dataKeys_->getDataKeyForDevice(*device), *device);
+        Keys::addKeyInContextWithDataKey(fileContext.shared_from_this(), dataKeys_->getDataKeyForDevice(*device),
+                                         *device);
     }
     return category;
 }

@@ -531,7 +531,8 @@ bool encryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID&
 std::optional<platform::Bytes> unecryptedDataWithDeviceID(const fs::path& url, const DeviceID& deviceID) {
     auto bytes = readBoundedData(url);
     if (!bytes) return std::nullopt;
-    if (!Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID, *DataKeyFactory::sharedInstance())) return std::nullopt;
+    if (!Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID, *DataKeyFactory::sharedInstance()))
+        return std::nullopt;
     return bytes;
 }
 

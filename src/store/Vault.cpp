@@ -41,7 +41,7 @@ Vault::Vault(const std::filesystem::path& root, std::shared_ptr<VaultFileSystem>
       masterKeys_(std::make_shared<MasterKeyManagement>(dataKeys_)),
       cipher_(std::make_shared<CryptoHelper>()),
       files_(std::make_shared<EncFileManagement>(dataKeys_)),
-      stores_(std::make_shared<ContextManagement>(files_, dataKeys_)) {
+      stores_(std::make_shared<ContextManagement>(dataKeys_)) {
     dataKeys_->setKeyFileWriter(VaultFileSystem::keyFileWriter(fileSystem_));
     platform::NSFileManager::createDirectoryAtPath(storesFolder());
 }
@@ -73,18 +73,26 @@ bool Vault::unlock(const std::string& passcode) {
     platform::assertMainQueue();
     std::optional<SecureBytes> masterKey = MasterKeyManagement::generateKeyDataWithPassword(passcode, kOwnPasscodeType);
     if (!masterKey) return false;
-    std::optional<DataKeyFactory::KeyMap> keys = DataKeyFactory::getDataKeysFromFileAtPath(keyFilePath(), masterKey->span());
+    std::optional<DataKeyFactory::KeyMap> keys =
+        DataKeyFactory::getDataKeysFromFileAtPath(keyFilePath(), masterKey->span());
     if (!keys || keys->empty()) return false;
+    install(std::move(*keys), std::move(*masterKey), passcode, kOwnPasscodeType);
+    return true;
+}
+
+void Vault::install(DataKeyFactory::KeyMap keys, SecureBytes masterKey, const std::string& passcode,
+                    const std::optional<std::string>& passcodeType) {
+    platform::assertMainQueue();
     // Keys held before are wiped before anything replaces them.
     release();
-    dataKeys_->setAvailableKeys(std::make_shared<const DataKeyFactory::KeyMap>(std::move(*keys)));
-    masterKeys_->setMasterKey(std::move(*masterKey));
+    dataKeys_->setAvailableKeys(std::make_shared<const DataKeyFactory::KeyMap>(std::move(keys)));
+    masterKeys_->setMasterKey(std::move(masterKey));
+    // The stores salted with the device identifier (the local and the decoy
+    // store) take the master key itself: the same derivation.
     const MasterKeyManagement::Key installed = masterKeys_->masterKey();
-    const ContextObject::DerivedKey derived{CryptoHelper::getDeviceID(),
-                                            MasterKeyManagement::iterationsNbForPasswordType(kOwnPasscodeType),
-                                            installed->span()};
+    const ContextObject::DerivedKey derived{
+        CryptoHelper::getDeviceID(), MasterKeyManagement::iterationsNbForPasswordType(passcodeType), installed->span()};
     stores_->loadAllContextsMasterKeyWithUserPassword(passcode, &derived);
-    return true;
 }
 
 bool Vault::isUnlocked() const {

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "crypto/DataKeyFactory.h"
+#include "crypto/SecureBytes.h"
 #include "platform/foundation/Error.h"
 
 namespace kestrin {
@@ -62,6 +65,12 @@ public:
     // with it (the passcode check) and installs both, wiping the keys held
     // before. A missing or wrong passcode answers NO and changes nothing.
     bool unlock(const std::string& passcode);
+    // The end of every unlock, once the passcode has opened the key file:
+    // wipes the keys held before, installs `keys` (read from the key file)
+    // and `masterKey` (derived from `passcode` with `passcodeType`, which
+    // read them), then every open store derives its own master key.
+    void install(DataKeyFactory::KeyMap keys, SecureBytes masterKey, const std::string& passcode,
+                 const std::optional<std::string>& passcodeType);
     // YES while the master key and the data keys are in memory.
     bool isUnlocked() const;
     // The lock's wipe, in its order: the master key (and with it the data
@@ -78,7 +87,6 @@ public:
     explicit Vault(ProcessServices);
 
 private:
-
     std::filesystem::path root_;  // empty for the app's vault
     std::shared_ptr<VaultFileSystem> fileSystem_;
     std::shared_ptr<DataKeyFactory> dataKeys_;

@@ -75,7 +75,8 @@ TEST_F(iOSMacImageFacadeTest, EncryptedPictureBytesDecryptToAPictureAndFailWitho
     auto encrypted = Crypto::dataWithCompresssion(image, 0, device);
     ASSERT_TRUE(encrypted);
     EXPECT_NE(*encrypted, *iOSMacImage::imagePNGRepresentation(image));
-    ASSERT_TRUE(kestrin::Crypto::decryptWithDeviceIDIfNecessary(*encrypted, device, *kestrin::DataKeyFactory::sharedInstance()));
+    ASSERT_TRUE(kestrin::Crypto::decryptWithDeviceIDIfNecessary(*encrypted, device,
+                                                                *kestrin::DataKeyFactory::sharedInstance()));
     const auto decoded = iOSMacImage::imageWithData(*encrypted);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->cgImage()->pixelAt(5, 3), image->cgImage()->pixelAt(5, 3));

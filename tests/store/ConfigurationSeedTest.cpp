@@ -26,7 +26,8 @@ using platform::NSSortDescriptor;
 std::optional<std::string> decrypt(const std::optional<platform::Bytes>& data) {
     if (!data || data->empty()) return std::nullopt;
     platform::Bytes bytes = *data;
-    if (!Crypto::decryptWithDeviceIDIfNecessary(bytes, std::string(ConfigurationSeed::kEncryptDevice), *DataKeyFactory::sharedInstance()))
+    if (!Crypto::decryptWithDeviceIDIfNecessary(bytes, std::string(ConfigurationSeed::kEncryptDevice),
+                                                *DataKeyFactory::sharedInstance()))
         return std::nullopt;
     return std::string(bytes.begin(), bytes.end());
 }

@@ -37,7 +37,8 @@ protected:
         auto item = std::dynamic_pointer_cast<ITEM>(stack.context->insertNewObjectForEntityForName(ITEM::kEntityName));
         item->setITEM_ID(id);
         item->setENCRYPT_DEVICE(CryptoHelper::getDeviceID());
-        item->setENC_ITEM_NAME(vault.files()->encryptStringForDeviceRef(std::string(kTitle), CryptoHelper::getDeviceID()));
+        item->setENC_ITEM_NAME(
+            vault.files()->encryptStringForDeviceRef(std::string(kTitle), CryptoHelper::getDeviceID()));
         platform::Error error;
         ASSERT_TRUE(stack.context->save(&error)) << error.localizedDescription();
     }
@@ -123,10 +124,12 @@ TEST_F(VaultTest, AVaultLetGoWipesItsKeys) {
         ASSERT_TRUE(dataKeys);
         // An unlock over an open vault wipes the master key it replaces.
         ASSERT_TRUE(vault.unlock("alpha-code"));
-        EXPECT_TRUE(std::all_of(masterKey->data(), masterKey->data() + masterKey->size(), [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(
+            std::all_of(masterKey->data(), masterKey->data() + masterKey->size(), [](uint8_t b) { return b == 0; }));
         masterKey = vault.masterKeys()->masterKey();
     }
-    EXPECT_TRUE(std::all_of(masterKey->data(), masterKey->data() + masterKey->size(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(masterKey->data(), masterKey->data() + masterKey->size(), [](uint8_t b) { return b == 0; }));
 }
 
 // The key file is written through the vault's file system; a write that
@@ -158,8 +161,8 @@ TEST_F(VaultTest, AFailedKeyFileWriteLeavesNothingALaterSavePersists) {
         const auto masterKey = vault.masterKeys()->masterKey();
         const SecureBytes lost = vault.dataKeys()->generateRandomKey();
         platform::Error error;
-        EXPECT_FALSE(vault.dataKeys()->addDataKeyForDeviceAtFileWithMasterKeyError(lost, "OTHER-DEVICE", vault.keyFilePath(),
-                                                                                   masterKey->span(), &error));
+        EXPECT_FALSE(vault.dataKeys()->addDataKeyForDeviceAtFileWithMasterKeyError(
+            lost, "OTHER-DEVICE", vault.keyFilePath(), masterKey->span(), &error));
         EXPECT_FALSE(hasLeftovers(vault.keyFilePath()));
         auto stored = DataKeyFactory::getDataKeysFromFileAtPath(vault.keyFilePath(), masterKey->span());
         ASSERT_TRUE(stored);
@@ -167,8 +170,8 @@ TEST_F(VaultTest, AFailedKeyFileWriteLeavesNothingALaterSavePersists) {
         EXPECT_EQ(stored->count(CryptoHelper::getDeviceID()), 1u);
 
         const SecureBytes kept = vault.dataKeys()->generateRandomKey();
-        ASSERT_TRUE(vault.dataKeys()->addDataKeyForDeviceAtFileWithMasterKeyError(kept, "THIRD-DEVICE", vault.keyFilePath(),
-                                                                                  masterKey->span(), &error));
+        ASSERT_TRUE(vault.dataKeys()->addDataKeyForDeviceAtFileWithMasterKeyError(
+            kept, "THIRD-DEVICE", vault.keyFilePath(), masterKey->span(), &error));
         stored = DataKeyFactory::getDataKeysFromFileAtPath(vault.keyFilePath(), masterKey->span());
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->size(), 2u);

@@ -21,7 +21,8 @@ public:
     bool writeAtomically(const std::filesystem::path& path, const platform::Bytes& bytes,
                          platform::Error* error) override {
         written_.push_back(path);
-        if (written_.size() == failingWrite_) return platform::fail(error, platform::NSFileManager::posixError(EIO, path));
+        if (written_.size() == failingWrite_)
+            return platform::fail(error, platform::NSFileManager::posixError(EIO, path));
         return device()->writeAtomically(path, bytes, error);
     }
 

@@ -114,7 +114,9 @@ namespace {
 // comes out empty and is left out of every list and count.
 bool openLogin(platform::Bytes& value, const std::optional<std::string>& device) {
     static const std::optional<std::string> none;
-    return Crypto::decryptWithDeviceIDIfNecessary(value, device && device->empty() ? none : device, *DataKeyFactory::sharedInstance()) && !value.empty();
+    return Crypto::decryptWithDeviceIDIfNecessary(value, device && device->empty() ? none : device,
+                                                  *DataKeyFactory::sharedInstance()) &&
+           !value.empty();
 }
 
 // The device of the row being read as the optional text decryption takes,
