@@ -21,14 +21,14 @@ class VaultFileSystem;
 // One open vault: its stores (ContextManagement), its data keys
 // (DataKeyFactory), the value cipher (CryptoHelper), the encrypted files and
 // attribute values (EncFileManagement), its master key (MasterKeyManagement)
-// and the file system its files are written through. Code below the screens
+// and the file system its key files are written through. Code below the screens
 // takes the vault (or the one service of it that it needs) instead of
 // reaching the shared instances.
 //
 // The app's vault is made around the process's shared instances: their keys
 // are the process's, installed by the login and wiped by the lock, which
 // calls release(). A vault made on a root folder has services of its own
-// (its key file and stores under that folder), so that two of them live side
+// (its key file and store files under that folder), so that two of them live side
 // by side in one process; it owns its key material and wipes it when it goes.
 // Not copyable; main thread, like the stores it holds.
 class Vault {
@@ -36,9 +36,12 @@ public:
     // The app's vault: the process's shared instances, the device's file system.
     static std::shared_ptr<Vault> app();
 
-    // A vault of its own on `root` (made when missing): its key file is
-    // "UserKeys/keys" there, its stores go into "UserContext", and every file
-    // of it is written through `fileSystem` (the device's when null).
+    // A vault of its own on `root`: its key file is "UserKeys/keys" there
+    // (written through `fileSystem`, the device's when null) and
+    // storesFolder() is "UserContext" there, made now. The stores its
+    // registry opens by name still take their folders from the device
+    // (ContextObject's paths): a caller opens the vault's store files in
+    // storesFolder() itself.
     explicit Vault(const std::filesystem::path& root, std::shared_ptr<VaultFileSystem> fileSystem = nullptr);
     // A vault of its own wipes its keys (release).
     ~Vault();
@@ -52,7 +55,8 @@ public:
     const std::shared_ptr<MasterKeyManagement>& masterKeys() const { return masterKeys_; }
     const std::shared_ptr<VaultFileSystem>& fileSystem() const { return fileSystem_; }
 
-    // The main key file and the folder of the stores.
+    // The main key file and the folder of the vault's store files (for the
+    // app's vault, the device's local container).
     std::filesystem::path keyFilePath() const;
     std::filesystem::path storesFolder() const;
 
