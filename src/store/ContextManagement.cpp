@@ -101,6 +101,7 @@ void ContextManagement::registerManagedObjectContext(const std::shared_ptr<platf
                                                      const std::shared_ptr<ContextObject>& store) {
     platform::assertMainQueue();
     store->setMoc(context);
+    store->setRegistry(weak_from_this());
     platform::MutexLock lock(mutex_);
     registry_[store->name()].store = store;
 }

@@ -72,11 +72,14 @@ public:
     // For tests: forgets every store, the models and the decoy state.
     static void resetSharedInstance();
 
+    // The data keys the registry's stores are read with.
+    const std::shared_ptr<DataKeyFactory>& dataKeys() const { return dataKeys_; }
+
     // ---- Registration ----
     // Records the coordinator and the started flag under the store's name.
     void registerPersistentStoreCoordinator(const std::shared_ptr<platform::NSPersistentStoreCoordinator>& coordinator,
                                             const ContextObject& store, bool started);
-    // Sets the store's context and enters the store as open.
+    // Sets the store's context and enters the store as open (in this registry).
     void registerManagedObjectContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
                                       const std::shared_ptr<ContextObject>& store);
     // Forgets the store's name everywhere.

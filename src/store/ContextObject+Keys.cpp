@@ -31,6 +31,12 @@ namespace {
 
 constexpr const char* kRecordExtension = ".plist";
 
+// The data keys of the vault the store belongs to (its registry's); without
+// a store, the app's.
+std::shared_ptr<DataKeyFactory> dataKeysOf(const std::shared_ptr<ContextObject>& store) {
+    return (store ? store->registry() : ContextManagement::sharedInstance())->dataKeys();
+}
+
 std::optional<std::string> textOf(const platform::Value& value) {
     if (const auto* text = value.string()) return *text;
     return std::nullopt;
@@ -176,7 +182,7 @@ void copyKeyFileFromOtherContextsIfItExistsForDeviceID(const std::shared_ptr<Con
     if (!store || deviceID.empty()) return;
     // One record per device: a store that has the device's record keeps it.
     if (ContextKeyInteractionController::contextKeyForDeviceID(deviceID, *store)) return;
-    for (const auto& other : ContextManagement::sharedInstance()->userAvailableFileContext()) {
+    for (const auto& other : store->registry()->userAvailableFileContext()) {
         if (other->name() == store->name()) continue;
         auto model = ContextKeyInteractionController::contextKeyForDeviceID(deviceID, *other);
         if (!model) continue;
@@ -189,7 +195,7 @@ void copyKeyFileFromOtherContextsIfItExistsForDeviceID(const std::shared_ptr<Con
 bool updateDataKeyForDeviceID(const std::shared_ptr<ContextObject>& store, const std::string& deviceID) {
     platform::assertMainQueue();
     std::optional<SecureBytes> key;
-    if (auto keys = DataKeyFactory::sharedInstance()->availableKeys()) {
+    if (auto keys = dataKeysOf(store)->availableKeys()) {
         auto it = keys->find(deviceID);
         if (it != keys->end()) key = it->second;
     }
@@ -199,7 +205,7 @@ bool updateDataKeyForDeviceID(const std::shared_ptr<ContextObject>& store, const
 
 void updateAllContextKeysFromAppCentralKeyFile(const std::shared_ptr<ContextObject>& store) {
     platform::assertMainQueue();
-    auto keys = DataKeyFactory::sharedInstance()->availableKeys();
+    auto keys = dataKeysOf(store)->availableKeys();
     if (!keys) return;
     for (const auto& [deviceID, key] : *keys)
         addKeyInContextWithDataKey(store, std::optional<SecureBytes>(key), deviceID);
@@ -279,7 +285,7 @@ void importContextKeysMatchingPassword(
     std::span<const uint8_t> vaultMasterKey,
     const std::function<void(bool, std::vector<std::shared_ptr<ContextKey>>)>& completion) {
     platform::assertMainQueue();
-    auto factory = DataKeyFactory::sharedInstance();
+    auto factory = dataKeysOf(store);
     // What memory held before: a failed save puts it back, so that no later
     // save writes keys this import did not keep.
     const DataKeyFactory::Keys before = factory->availableKeys();

@@ -76,7 +76,7 @@ void ContextObject::initInfoWithName(const std::string& name) {
     dataKeyUniqueFile_.reset();
     updateAllPathDependingOnContextDirectoryPath();
     shouldCreateManagedObject_ = true;
-    model_ = ContextManagement::sharedInstance()->userManagedObjectModel();
+    model_ = registry()->userManagedObjectModel();
     moc_.reset();
     synchronized_ = true;
     shareAcrossMultipleDevice_ = false;
@@ -384,7 +384,13 @@ int ContextObject::initDefaultCategory() {
     return created;
 }
 
-void ContextObject::releaseMoc() { ContextManagement::sharedInstance()->unregisterContext(*this); }
+std::shared_ptr<ContextManagement> ContextObject::registry() const {
+    if (auto entered = registry_.lock()) return entered;
+    // Not entered in a vault's registry (yet): the app's.
+    return ContextManagement::sharedInstance();
+}
+
+void ContextObject::releaseMoc() { registry()->unregisterContext(*this); }
 
 void ContextObject::removeAllContextFilesDataWithCompletion(const Completion& completion) {
     platform::assertMainQueue();
