@@ -12,6 +12,7 @@
 #include "platform/coredata/NSPredicate.h"
 #include "platform/foundation/NSFileManager.h"
 #include "store/ContextManagement.h"
+#include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/StoreDataModel.h"
@@ -130,6 +131,21 @@ TEST_F(VaultTest, AVaultLetGoWipesItsKeys) {
     }
     EXPECT_TRUE(
         std::all_of(masterKey->data(), masterKey->data() + masterKey->size(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(VaultTest, AStoreEnteredInAVaultsRegistryBelongsToThatVault) {
+    Vault vault(root() / "vault");
+    auto stack = test::openStack(userStore(vault), StoreDataModel::makeUserKestrin());
+    auto store = ContextObject::contextWithName(ContextManagement::kTestContextName);
+    ASSERT_TRUE(store);
+    vault.stores()->registerManagedObjectContext(stack.context, store);
+    EXPECT_EQ(store->registry(), vault.stores());
+    EXPECT_EQ(store->registry()->dataKeys(), vault.dataKeys());
+    EXPECT_EQ(vault.stores()->availableContextWithName(store->name()), store);
+    EXPECT_FALSE(ContextManagement::sharedInstance()->availableContextWithName(store->name()));
+    // Released, it leaves the registry it was entered in.
+    store->releaseMoc();
+    EXPECT_FALSE(vault.stores()->availableContextWithName(store->name()));
 }
 
 // The key file is written through the vault's file system; a write that
