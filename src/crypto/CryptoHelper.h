@@ -14,14 +14,16 @@
 namespace kestrin {
 
 // Digests, identifiers, key derivation and the legacy text operations. Holds
-// no state; the instance operations are reached through the shared instance.
-// Every operation may run on any thread.
+// no state: any instance (the shared one, a vault's, a temporary one) gives
+// the same answers. Every operation may run on any thread.
 class CryptoHelper {
 public:
     // The standard user default that holds the device identifier.
     static constexpr const char* kDeviceUUIDKey = "DEVICE_UUID";
 
     static std::shared_ptr<CryptoHelper> sharedInstance();
+
+    CryptoHelper() = default;
 
     // 32 bytes of PBKDF2-HMAC-SHA1. Password: its UTF-8 bytes up to the first
     // zero byte. Salt: as many of its UTF-8 bytes as it has UTF-16 code units

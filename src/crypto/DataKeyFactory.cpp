@@ -55,6 +55,12 @@ std::shared_ptr<DataKeyFactory> DataKeyFactory::sharedInstance() {
     return shared.get();
 }
 
+DataKeyFactory::DataKeyFactory(std::filesystem::path mainKeyFile) : mainKeyFile_(std::move(mainKeyFile)) {}
+
+std::filesystem::path DataKeyFactory::keyFilePath() const {
+    return mainKeyFile_.empty() ? mainKeyFilePath() : mainKeyFile_;
+}
+
 DataKeyFactory::Keys DataKeyFactory::availableKeys() const {
     platform::MutexLock lock(mutex_);
     return availableKeys_;
@@ -163,7 +169,7 @@ bool DataKeyFactory::hasDataKeyForDevice(const std::string& deviceID) const {
 }
 
 std::optional<DataKeyFactory::KeyMap> DataKeyFactory::getDataKeysFromFileAtPath(const std::filesystem::path& path,
-                                                                               std::span<const uint8_t> masterKey) const {
+                                                                                std::span<const uint8_t> masterKey) {
     if (masterKey.empty()) {
         DDLogError("Error : DataKey cannot be loaded. User is not authentificated");
         return std::nullopt;
@@ -174,7 +180,7 @@ std::optional<DataKeyFactory::KeyMap> DataKeyFactory::getDataKeysFromFileAtPath(
 }
 
 std::optional<DataKeyFactory::KeyMap> DataKeyFactory::getDataKeysFromDictionary(
-    const platform::Value::Dictionary& stored, std::span<const uint8_t> masterKey) const {
+    const platform::Value::Dictionary& stored, std::span<const uint8_t> masterKey) {
     if (masterKey.empty()) return std::nullopt;
     KeyMap keys;
     for (const auto& [deviceID, value] : stored) {
@@ -184,7 +190,7 @@ std::optional<DataKeyFactory::KeyMap> DataKeyFactory::getDataKeysFromDictionary(
             keys.emplace(deviceID, std::move(*key));
         } else if (const std::string* text = value.string()) {
             // Older files hold the key as Base64 text of its encrypted text.
-            std::optional<std::string> clear = CryptoHelper::sharedInstance()->decryptString(*text, masterKey);
+            std::optional<std::string> clear = CryptoHelper().decryptString(*text, masterKey);
             if (!clear || clear->empty()) return std::nullopt;
             keys.emplace(deviceID, SecureBytes::fromString(*clear));
             secureZero(clear->data(), clear->size());
@@ -249,8 +255,7 @@ bool DataKeyFactory::changeDataKeyEncryptionAtPathFromOldStringMasterKeyToNewMas
     platform::Error* error) const {
     if (oldStringMasterKey.empty())
         return platform::fail(error, Encryption::errorDataKeyEncryptionChangeWithNoMasterKey());
-    std::optional<KeyMap> keys =
-        DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_getDataKeysFromFileAtPath(path, oldStringMasterKey);
+    std::optional<KeyMap> keys = DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(path, oldStringMasterKey);
     return saveDataKeys(keys ? *keys : KeyMap{}, newMasterKey, path, error);
 }
 
@@ -291,8 +296,7 @@ bool DataKeyFactory::mergeDataKeyAtPathProtectedWithWithDataKeyAtPathProtectedWi
 bool DataKeyFactory::mergeDataKeyAtPathProtectedWithWithDataKeyAtPathProtectedWithOldStringKeyError(
     const std::filesystem::path& path, std::span<const uint8_t> masterKey, const std::filesystem::path& otherPath,
     const std::string& otherStringKey, platform::Error* error) const {
-    std::optional<KeyMap> incoming =
-        DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_getDataKeysFromFileAtPath(otherPath, otherStringKey);
+    std::optional<KeyMap> incoming = DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(otherPath, otherStringKey);
     return mergeDataKeyAtPath(path, masterKey, incoming ? *incoming : KeyMap{}, error);
 }
 
@@ -312,16 +316,16 @@ bool DataKeyFactory::addDataKeyForDeviceAtFileWithMasterKeyError(const SecureByt
 }
 
 bool DataKeyFactory::isKeyPresentIsRAWKeyFileForDeviceID(const std::string& deviceID) const {
-    std::optional<platform::Value::Dictionary> stored = KeyFile::readDictionary(mainKeyFilePath());
+    std::optional<platform::Value::Dictionary> stored = KeyFile::readDictionary(keyFilePath());
     return stored && stored->count(deviceID) > 0;
 }
 
 platform::Value::Dictionary DataKeyFactory::getAllEncryptedDataKeys() const {
-    std::optional<platform::Value::Dictionary> stored = KeyFile::readDictionary(mainKeyFilePath());
+    std::optional<platform::Value::Dictionary> stored = KeyFile::readDictionary(keyFilePath());
     return stored ? std::move(*stored) : platform::Value::Dictionary{};
 }
 
-bool DataKeyFactory::isDataKeyVersion3OrMoreAtPath(const std::filesystem::path& path) const {
+bool DataKeyFactory::isDataKeyVersion3OrMoreAtPath(const std::filesystem::path& path) {
     std::optional<platform::Value::Dictionary> stored = KeyFile::readDictionary(path);
     return stored && isDataKeyVersion3OrMore(*stored);
 }
@@ -347,7 +351,12 @@ std::string DataKeyFactory::keyStatus() const {
 }
 
 DataKeyFactory::EncryptedKeyMap DataKeyFactory::exportCurrentInMemoryKeysWithEncryptionKey(std::span<const uint8_t> key) {
-    Keys keys = sharedInstance()->availableKeys();
+    // The static entry point of the backup writer: the process's key holder.
+    return sharedInstance()->exportKeys(key);
+}
+
+DataKeyFactory::EncryptedKeyMap DataKeyFactory::exportKeys(std::span<const uint8_t> key) const {
+    Keys keys = availableKeys();
     return encryptKeys(keys ? *keys : KeyMap{}, key);
 }
 

@@ -33,7 +33,14 @@ public:
     // The device name of the built-in configuration key; never in a key file.
     static constexpr const char* kConfigurationDeviceID = "RXDJ-CTH";
 
+    // The process's key holder, whose main key file is the device's
+    // (mainKeyFilePath, followed when the device folder moves).
     static std::shared_ptr<DataKeyFactory> sharedInstance();
+
+    // A key holder whose main key file is `mainKeyFile` (the device's when empty).
+    explicit DataKeyFactory(std::filesystem::path mainKeyFile = {});
+    DataKeyFactory(const DataKeyFactory&) = delete;
+    DataKeyFactory& operator=(const DataKeyFactory&) = delete;
 
     // The unlocked keys; null while locked. A snapshot: never changed in place,
     // every change installs a new map, so a holder sees a consistent set.
@@ -73,13 +80,14 @@ public:
 
     // The clear keys of a key file: nullopt without a master key or when any
     // key does not decrypt to valid UTF-8 under it (a wrong passcode: a NO,
-    // never an error); an empty map for a missing or unreadable file.
-    std::optional<KeyMap> getDataKeysFromFileAtPath(const std::filesystem::path& path,
-                                                    std::span<const uint8_t> masterKey) const;
+    // never an error); an empty map for a missing or unreadable file. Reads
+    // only the file: no key holder's state plays a part.
+    static std::optional<KeyMap> getDataKeysFromFileAtPath(const std::filesystem::path& path,
+                                                           std::span<const uint8_t> masterKey);
     // The same for the content of a key file already read (a copy of it kept
     // elsewhere): entries that are neither data nor text are skipped.
-    std::optional<KeyMap> getDataKeysFromDictionary(const platform::Value::Dictionary& stored,
-                                                    std::span<const uint8_t> masterKey) const;
+    static std::optional<KeyMap> getDataKeysFromDictionary(const platform::Value::Dictionary& stored,
+                                                           std::span<const uint8_t> masterKey);
     // Installs the file's keys as availableKeys (none when unreadable) and
     // answers YES only when at least one key was loaded: the passcode check.
     bool loadDataKeyAtPath(const std::filesystem::path& path, std::span<const uint8_t> masterKey);
@@ -142,20 +150,24 @@ public:
                                                      const std::filesystem::path& path,
                                                      std::span<const uint8_t> masterKey, platform::Error* error) const;
 
+    // The main key file of this holder: the one it was made with, else the device's.
+    std::filesystem::path keyFilePath() const;
     // Whether the main key file (not decrypted) has an entry for the device.
     bool isKeyPresentIsRAWKeyFileForDeviceID(const std::string& deviceID) const;
     // The main key file's dictionary as stored; empty when it is missing.
     platform::Value::Dictionary getAllEncryptedDataKeys() const;
     // NO for a missing or unreadable file, else YES unless a value is a text.
-    bool isDataKeyVersion3OrMoreAtPath(const std::filesystem::path& path) const;
+    static bool isDataKeyVersion3OrMoreAtPath(const std::filesystem::path& path);
     // The same for the content of a key file already read: YES unless a value is a text.
     static bool isDataKeyVersion3OrMore(const platform::Value::Dictionary& stored);
     // Diagnostic text for bug reports: counts and the last four characters of
     // each device identifier, never a key.
     std::string keyStatus() const;
 
-    // The unlocked keys encrypted with a backup key.
+    // The unlocked keys of the process's key holder encrypted with a backup
+    // key (the backup writer's entry point; exportKeys is the same for any holder).
     static EncryptedKeyMap exportCurrentInMemoryKeysWithEncryptionKey(std::span<const uint8_t> key);
+    EncryptedKeyMap exportKeys(std::span<const uint8_t> key) const;
     static EncryptedKeyMap encryptKeys(const KeyMap& keys, std::span<const uint8_t> key);
     // Keeps only the entries that decrypt to valid UTF-8 under the key.
     static KeyMap decryptKeys(const EncryptedKeyMap& keys, std::span<const uint8_t> key);
@@ -185,6 +197,7 @@ private:
     // its key. The caller holds preparedMutex_.
     OpenSSLCipher* preparedDecryptor(const std::string& deviceID) const KESTRIN_REQUIRES(preparedMutex_);
     KeyFile::Writer writer_ KESTRIN_GUARDED_BY(mutex_) = KeyFile::atomicWriter();
+    const std::filesystem::path mainKeyFile_;
 };
 
 }  // namespace kestrin

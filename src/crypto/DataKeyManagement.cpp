@@ -15,7 +15,7 @@ std::shared_ptr<DataKeyManagement> DataKeyManagement::DEPRECATED_sharedInstance(
 }
 
 std::optional<DataKeyFactory::KeyMap> DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(
-    const std::filesystem::path& path, const std::string& masterKey) const {
+    const std::filesystem::path& path, const std::string& masterKey) {
     if (masterKey.empty()) {
         DDLogError("Error : DataKey cannot be loaded. User is not authentificated");
         return std::nullopt;
@@ -23,7 +23,7 @@ std::optional<DataKeyFactory::KeyMap> DataKeyManagement::DEPRECATED_getDataKeysF
     DataKeyFactory::KeyMap keys;
     std::optional<platform::Value::Dictionary> stored = KeyFile::readDictionary(path);
     if (!stored) return keys;
-    auto helper = CryptoHelper::sharedInstance();
+    const CryptoHelper helper;
     for (const auto& [deviceID, value] : *stored) {
         if (const platform::Bytes* data = value.data()) {
             platform::Bytes copy = *data;
@@ -34,7 +34,7 @@ std::optional<DataKeyFactory::KeyMap> DataKeyManagement::DEPRECATED_getDataKeysF
             }
             keys.emplace(deviceID, SecureBytes::adopt(std::move(copy)));
         } else if (const std::string* text = value.string()) {
-            std::optional<std::string> clear = helper->DEPRECATED_decryptString(*text, masterKey);
+            std::optional<std::string> clear = helper.DEPRECATED_decryptString(*text, masterKey);
             if (!clear || clear->empty()) return std::nullopt;
             keys.emplace(deviceID, SecureBytes::fromString(*clear));
             secureZero(clear->data(), clear->size());
@@ -47,11 +47,11 @@ bool DataKeyManagement::DEPRECATED_saveDataKeys(const DataKeyFactory::KeyMap& ke
                                                 const std::filesystem::path& path, platform::Error* error) const {
     if (masterKey.empty()) return platform::fail(error, Encryption::errorDataKeyUserNotAuthenticated());
     if (keys.empty()) return platform::fail(error, Encryption::errorDataKeyCannotSaveEmptyDataKey());
-    auto helper = CryptoHelper::sharedInstance();
+    const CryptoHelper helper;
     platform::Value::Dictionary stored;
     for (const auto& [deviceID, key] : keys) {
         std::string clear = key.toString();
-        std::optional<std::string> encrypted = helper->encryptString(clear, masterKey);
+        std::optional<std::string> encrypted = helper.encryptString(clear, masterKey);
         secureZero(clear.data(), clear.size());
         if (!encrypted) return platform::fail(error, Encryption::errorSavingDataKey(path));
         stored.emplace(deviceID, platform::Value(std::move(*encrypted)));

@@ -24,8 +24,9 @@ public:
     // The clear keys: nullopt for an empty text master key or when any value
     // does not decrypt to non-empty valid UTF-8 text; an empty map for a
     // missing or unreadable file.
-    std::optional<DataKeyFactory::KeyMap> DEPRECATED_getDataKeysFromFileAtPath(const std::filesystem::path& path,
-                                                                               const std::string& masterKey) const;
+    // Reads only the file: no state of the instance plays a part.
+    static std::optional<DataKeyFactory::KeyMap> DEPRECATED_getDataKeysFromFileAtPath(const std::filesystem::path& path,
+                                                                                      const std::string& masterKey);
     // Writes the key texts in the legacy form, saved like a current key file
     // (previous file kept on failure). Code 6 for an empty text master key,
     // code 7 for no keys, 8 or 9 when writing fails.

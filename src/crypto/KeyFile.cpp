@@ -46,7 +46,7 @@ bool KeyFile::save(const platform::Value::Dictionary& dictionary, const std::fil
                           &writeError);
     if (written) {
         if (hadPrevious) NSFileManager::removeItemAtPath(temporary);
-        CryptoHelper::sharedInstance()->activateHardwareProtectionForFileAtPath(path);
+        CryptoHelper().activateHardwareProtectionForFileAtPath(path);
         return true;
     }
 

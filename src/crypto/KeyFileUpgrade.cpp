@@ -18,15 +18,15 @@ struct WipedText {
 }  // namespace
 
 bool KeyFileUpgrade::needUpgradeCryptoToVersion3(const std::filesystem::path& keyFile) {
-    return !DataKeyFactory::sharedInstance()->isDataKeyVersion3OrMoreAtPath(keyFile);
+    return !DataKeyFactory::isDataKeyVersion3OrMoreAtPath(keyFile);
 }
 
 bool KeyFileUpgrade::DEPRECATED_isPasswordGood(const std::optional<std::string>& password,
                                                const std::filesystem::path& keyFile) {
     if (!password) return false;
-    WipedText key{MasterKeyManagement::sharedInstance()->DEPRECATED_generateKeyWithPassword(password)};
+    WipedText key{MasterKeyManagement::DEPRECATED_generateKeyWithPassword(password)};
     if (key.text.empty()) return false;
-    auto keys = DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_getDataKeysFromFileAtPath(keyFile, key.text);
+    auto keys = DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(keyFile, key.text);
     return keys && !keys->empty();
 }
 
@@ -34,13 +34,21 @@ bool KeyFileUpgrade::upgradeCryptoManagementToVersion3(const std::filesystem::pa
                                                        const std::optional<std::string>& password,
                                                        const std::optional<std::string>& passwordType,
                                                        const std::string& contextName) {
+    // The entry point of the callers above the store: the process's key holder.
+    return upgradeCryptoManagementToVersion3(*DataKeyFactory::sharedInstance(), keyFile, password, passwordType,
+                                             contextName);
+}
+
+bool KeyFileUpgrade::upgradeCryptoManagementToVersion3(const DataKeyFactory& keys, const std::filesystem::path& keyFile,
+                                                       const std::optional<std::string>& password,
+                                                       const std::optional<std::string>& passwordType,
+                                                       const std::string& contextName) {
     if (!DEPRECATED_isPasswordGood(password, keyFile)) return false;
-    auto masterKeys = MasterKeyManagement::sharedInstance();
-    std::optional<SecureBytes> newKey = masterKeys->generateKeyDataWithPassword(password, passwordType);
+    std::optional<SecureBytes> newKey = MasterKeyManagement::generateKeyDataWithPassword(password, passwordType);
     if (!newKey) return false;
-    WipedText oldKey{masterKeys->DEPRECATED_generateKeyWithPassword(password)};
+    WipedText oldKey{MasterKeyManagement::DEPRECATED_generateKeyWithPassword(password)};
     platform::Error error;
-    const bool upgraded = DataKeyFactory::sharedInstance()->changeDataKeyEncryptionAtPathFromOldStringMasterKeyToNewMasterKeyError(
+    const bool upgraded = keys.changeDataKeyEncryptionAtPathFromOldStringMasterKeyToNewMasterKeyError(
         keyFile, oldKey.text, newKey->span(), &error);
     DDLogInfo("{} context has been upgrade in 3.0 withSucess:{}", contextName, upgraded ? "YES" : "NO");
     return upgraded;

@@ -35,8 +35,6 @@ constexpr int kMaxSealIterations = 10000000;
 constexpr std::size_t kRecoverySaltLength = 16;
 constexpr std::size_t kCipherKeyLength = 32;
 
-std::shared_ptr<CryptoHelper> helper() { return CryptoHelper::sharedInstance(); }
-
 std::optional<platform::Bytes> readEntry(const std::string& account) {
     platform::KeychainItem item;
     platform::KeychainQuery query;
@@ -87,10 +85,10 @@ std::optional<std::string> seal(const std::string& value, const std::string& sec
         Encryption::wipeMemory(sealed);
         return std::nullopt;
     }
-    auto h = helper();
+    const CryptoHelper h;  // holds no state
     return std::string(kSealedPrefix) + kSeparator + std::to_string(kSealIterations) + kSeparator +
-           h->DEPRECATED_base64EncodeData(salt) + kSeparator + h->DEPRECATED_base64EncodeData(keys.check.span()) +
-           kSeparator + h->DEPRECATED_base64EncodeData(sealed);
+           h.DEPRECATED_base64EncodeData(salt) + kSeparator + h.DEPRECATED_base64EncodeData(keys.check.span()) +
+           kSeparator + h.DEPRECATED_base64EncodeData(sealed);
 }
 
 bool isSealedForm(const std::string& text) { return text.find(kSeparator) != std::string::npos; }
@@ -114,10 +112,10 @@ std::optional<std::string> unseal(const std::string& text, const std::string& se
     if (parsed.ec != std::errc() || parsed.ptr != fields[1].data() + fields[1].size() || iterations < 1 ||
         iterations > kMaxSealIterations)
         return std::nullopt;
-    auto h = helper();
-    auto salt = h->DEPRECATED_base64DecodeString(fields[2]);
-    auto check = h->DEPRECATED_base64DecodeString(fields[3]);
-    auto sealed = h->DEPRECATED_base64DecodeString(fields[4]);
+    const CryptoHelper h;  // holds no state
+    auto salt = h.DEPRECATED_base64DecodeString(fields[2]);
+    auto check = h.DEPRECATED_base64DecodeString(fields[3]);
+    auto sealed = h.DEPRECATED_base64DecodeString(fields[4]);
     if (!salt || !check || !sealed || salt->empty()) return std::nullopt;
     SealKeys keys = deriveSealKeys(secret, *salt, iterations);
     if (!(keys.check == SecureBytes(std::span<const uint8_t>(*check)))) return std::nullopt;
@@ -145,9 +143,9 @@ bool opensMainKeyFile(const std::string& password) {
     const std::filesystem::path keyFile = DataKeyFactory::mainKeyFilePath();
     if (KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFile)) return KeyFileUpgrade::DEPRECATED_isPasswordGood(password, keyFile);
     std::optional<SecureBytes> masterKey =
-        MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, PasswordTypes::mainPasswordType());
+        MasterKeyManagement::generateKeyDataWithPassword(password, PasswordTypes::mainPasswordType());
     if (!masterKey) return false;
-    auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(keyFile, masterKey->span());
+    auto keys = DataKeyFactory::getDataKeysFromFileAtPath(keyFile, masterKey->span());
     return keys && !keys->empty();
 }
 
@@ -169,7 +167,7 @@ std::string MainPasswordRecovery::cutTextKey(const std::string& text) {
 }
 
 bool MainPasswordRecovery::save(const std::string& value, const std::string& key, const std::string& index) {
-    std::optional<std::string> encrypted = helper()->encryptString(value, key);
+    std::optional<std::string> encrypted = CryptoHelper().encryptString(value, key);
     return encrypted && writeText(index, *encrypted);
 }
 
@@ -179,7 +177,7 @@ std::optional<std::string> MainPasswordRecovery::getValueWithEncryptionKey(const
     if (!data || data->empty()) return std::nullopt;
     std::string text(data->begin(), data->end());
     if (isSealedForm(text)) return std::nullopt;
-    return helper()->DEPRECATED_decryptString(text, key);
+    return CryptoHelper().DEPRECATED_decryptString(text, key);
 }
 
 bool MainPasswordRecovery::saveEntries(const std::string& password, const std::string& question1,

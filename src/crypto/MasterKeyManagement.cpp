@@ -24,9 +24,12 @@ void wipeInPlace(const std::shared_ptr<SecureBytes>& key) {
 
 std::shared_ptr<MasterKeyManagement> MasterKeyManagement::sharedInstance() {
     // Lives as long as the process.
-    static platform::Singleton<MasterKeyManagement> shared;
+    static platform::Singleton<MasterKeyManagement> shared(
+        nullptr, [] { return std::make_shared<MasterKeyManagement>(DataKeyFactory::sharedInstance()); });
     return shared.get();
 }
+
+MasterKeyManagement::MasterKeyManagement(std::shared_ptr<DataKeyFactory> dataKeys) : dataKeys_(std::move(dataKeys)) {}
 
 MasterKeyManagement::Key MasterKeyManagement::masterKey() const {
     platform::MutexLock lock(mutex_);
@@ -40,17 +43,17 @@ void MasterKeyManagement::setMasterKey(SecureBytes key) {
     masterKey_ = std::move(next);
 }
 
-int MasterKeyManagement::iterationsNbForPasswordType(const std::optional<std::string>& passwordType) const {
+int MasterKeyManagement::iterationsNbForPasswordType(const std::optional<std::string>& passwordType) {
     return passwordType && *passwordType == PasswordTypes::kTriPin ? kTriPinIterations : kDefaultIterations;
 }
 
 SecureBytes MasterKeyManagement::outPutDataWithSalt(const std::string& salt, int iterationNB,
-                                                    const std::string& userPassword) const {
-    return CryptoHelper::sharedInstance()->hmaSH1Salt(salt, iterationNB, userPassword);
+                                                    const std::string& userPassword) {
+    return CryptoHelper().hmaSH1Salt(salt, iterationNB, userPassword);
 }
 
 std::optional<SecureBytes> MasterKeyManagement::generateKeyDataWithPassword(
-    const std::optional<std::string>& password, const std::optional<std::string>& passwordType) const {
+    const std::optional<std::string>& password, const std::optional<std::string>& passwordType) {
     if (!password || password->empty()) return std::nullopt;
     return outPutDataWithSalt(CryptoHelper::getDeviceID(), iterationsNbForPasswordType(passwordType), *password);
 }
@@ -69,7 +72,7 @@ bool MasterKeyManagement::unloadMasterKeyFromMemory() {
         previous = std::move(masterKey_);
         masterKey_.reset();
     }
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    if (dataKeys_) dataKeys_->removeDataKeyFromMemory();
     return true;
 }
 
@@ -78,16 +81,16 @@ std::optional<SecureBytes> MasterKeyManagement::generateContextMasterKeyWithUser
     std::span<const uint8_t> salt, int iterationNumber) {
     if (!password || password->empty()) return std::nullopt;
     const std::string saltText(salt.begin(), salt.end());
-    return CryptoHelper::sharedInstance()->hmaSH1Salt(saltText, iterationNumber, *password);
+    return CryptoHelper().hmaSH1Salt(saltText, iterationNumber, *password);
 }
 
 std::string MasterKeyManagement::DEPRECATED_outPutWithSalt(const std::string& salt, int iterationNB,
-                                                           const std::string& userPassword) const {
+                                                           const std::string& userPassword) {
     SecureBytes derived = outPutDataWithSalt(salt, iterationNB, userPassword);
     return legacyKeyText(derived.span());
 }
 
-std::string MasterKeyManagement::DEPRECATED_generateKeyWithPassword(const std::optional<std::string>& password) const {
+std::string MasterKeyManagement::DEPRECATED_generateKeyWithPassword(const std::optional<std::string>& password) {
     if (!password) return {};
     const int iterations =
         password->find(kLegacyTriPinFlag) != std::string::npos ? kTriPinIterations : kDefaultIterations;

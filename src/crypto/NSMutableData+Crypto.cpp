@@ -36,9 +36,10 @@ void formatDataKey(std::span<const uint8_t> key, std::span<uint8_t, 32> out) {
 
 namespace {
 
-bool cipherWithDevice(platform::Bytes& data, const std::optional<std::string>& deviceID, CipherOperation operation) {
+bool cipherWithDevice(platform::Bytes& data, const std::optional<std::string>& deviceID, CipherOperation operation,
+                      const DataKeyFactory& keys) {
     if (!deviceID) return true;
-    std::optional<SecureBytes> key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*deviceID);
+    std::optional<SecureBytes> key = keys.getDataKeyForDevice(*deviceID);
     if (!key) return false;
     return doCipherWithBinaryKey(data, key->span(), operation);
 }
@@ -49,15 +50,17 @@ std::span<const uint8_t> textBytes(std::string_view text) {
 
 }  // namespace
 
-bool encrypWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID) {
-    return cipherWithDevice(data, deviceID, CipherOperation::Encrypt);
+bool encrypWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID,
+                                   const DataKeyFactory& keys) {
+    return cipherWithDevice(data, deviceID, CipherOperation::Encrypt, keys);
 }
 
-bool decryptWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID) {
+bool decryptWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID,
+                                    const DataKeyFactory& keys) {
     if (!deviceID) return true;
     // The key factory keeps each device's cipher prepared: stored values are
     // decrypted by the thousand (titles and fields of a search).
-    return DataKeyFactory::sharedInstance()->decryptWithDataKeyForDevice(data, *deviceID);
+    return keys.decryptWithDataKeyForDevice(data, *deviceID);
 }
 
 bool DEPRECATED_doCipher(platform::Bytes& data, std::string_view key, CipherOperation operation) {

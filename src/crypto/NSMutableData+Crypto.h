@@ -9,6 +9,10 @@
 #include "crypto/OpenSSLCipher.h"
 #include "platform/foundation/Bytes.h"
 
+namespace kestrin {
+class DataKeyFactory;
+}
+
 // In-place AES-256-CBC (zero IV, PKCS#7 padding) on a byte buffer: the result
 // is the same as one-shot encryption of the whole buffer, and the only memory
 // used beyond the buffer is one block (encryption grows the buffer by 1 to 16
@@ -32,13 +36,15 @@ namespace kestrin::Crypto {
 void formatDataKey(std::span<const uint8_t> key, std::span<uint8_t, 32> out);
 
 // With no device identifier: YES and the buffer is left clear. Otherwise the
-// data key of that device (DataKeyFactory; "RXDJ-CTH" is the built-in
+// data key of that device held by `keys` ("RXDJ-CTH" is the built-in
 // configuration key); NO and the buffer unchanged when it has none.
 // Decryption of short values (up to 4 KiB) runs through the device's prepared
 // cipher (DataKeyFactory::decryptWithDataKeyForDevice) and a stack buffer
 // that is wiped before returning.
-[[nodiscard]] bool encrypWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID);
-[[nodiscard]] bool decryptWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID);
+[[nodiscard]] bool encrypWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID,
+                                                 const DataKeyFactory& keys);
+[[nodiscard]] bool decryptWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID,
+                                                  const DataKeyFactory& keys);
 
 // Legacy text keys: the key text's UTF-8 bytes. Up to 32 bytes they are
 // zero-padded (an empty text gives 32 zero bytes); a longer text gives the

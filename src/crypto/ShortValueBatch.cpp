@@ -14,7 +14,8 @@ bool takenInBulk(size_t length) {
 
 }  // namespace
 
-ShortValueBatch::ShortValueBatch(std::string deviceID) : deviceID_(std::move(deviceID)) {}
+ShortValueBatch::ShortValueBatch(std::string deviceID, const DataKeyFactory& keys)
+    : deviceID_(std::move(deviceID)), keys_(keys) {}
 
 ShortValueBatch::~ShortValueBatch() { clear(); }
 
@@ -40,11 +41,9 @@ size_t ShortValueBatch::add(std::span<const uint8_t> sealed) {
 }
 
 void ShortValueBatch::decrypt() {
-    auto factory = DataKeyFactory::sharedInstance();
     // Values of whole blocks within the short limit are deciphered in one pass.
     clear_.assign(bulk_.size() + chunked::kBlockSize, 0);
-    const bool deciphered =
-        !bulk_.empty() && factory->decipherBlocksWithDataKeyForDevice(bulk_, deviceID_, clear_.data());
+    const bool deciphered = !bulk_.empty() && keys_.decipherBlocksWithDataKeyForDevice(bulk_, deviceID_, clear_.data());
     size_t alone = 0;
     for (const Entry& value : values_) alone += value.alone || !deciphered ? 1 : 0;
     // Each text decrypted alone is made in its own place (room is kept for all
@@ -60,7 +59,7 @@ void ShortValueBatch::decrypt() {
         std::string& text = others_.emplace_back();
         value.alone = true;
         value.offset = others_.size() - 1;
-        value.clearLength = factory->decryptTextWithDataKeyForDevice(sealed, deviceID_, text)
+        value.clearLength = keys_.decryptTextWithDataKeyForDevice(sealed, deviceID_, text)
                                 ? static_cast<std::ptrdiff_t>(text.size())
                                 : -1;
     }

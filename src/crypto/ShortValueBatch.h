@@ -18,9 +18,12 @@ namespace kestrin {
 // The clear bytes are wiped when the batch goes or is cleared; a cleared
 // batch keeps its room, so a reader that deciphers many values pass after
 // pass reuses the same memory. Not copyable.
+class DataKeyFactory;
+
 class ShortValueBatch {
 public:
-    explicit ShortValueBatch(std::string deviceID);
+    // Values sealed for `deviceID` with its key in `keys`, which must outlive the batch.
+    ShortValueBatch(std::string deviceID, const DataKeyFactory& keys);
     ~ShortValueBatch();
     ShortValueBatch(const ShortValueBatch&) = delete;
     ShortValueBatch& operator=(const ShortValueBatch&) = delete;
@@ -45,6 +48,7 @@ private:
         bool alone = false;  // decrypted one by one
     };
     std::string deviceID_;
+    const DataKeyFactory& keys_;
     std::vector<uint8_t> bulk_;    // values taken in one pass, one after another
     std::vector<uint8_t> sealed_;  // the others
     std::vector<uint8_t> clear_;   // bulk_ deciphered

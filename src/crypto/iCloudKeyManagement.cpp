@@ -34,12 +34,12 @@ platform::Value iCloudKeyManagement::ubiquityToken() const {
     return token_;
 }
 
-int iCloudKeyManagement::iterationsNbForPasswordType(const std::string& passwordType) const {
+int iCloudKeyManagement::iterationsNbForPasswordType(const std::string& passwordType) {
     return passwordType == PasswordTypes::kTriPin ? 100 : 10000;
 }
 
 std::string iCloudKeyManagement::generateiCloudMasterKeyWithPassword(const std::string& password,
-                                                                     const std::string& passwordType) const {
+                                                                     const std::string& passwordType) {
     const std::string salt = CryptoSettings::securityQuestionKey();
     SecureBytes derived(32);
     kestrin::PKCS5_PBKDF2_HMAC_SHA1(password.c_str(), -1, reinterpret_cast<const unsigned char*>(salt.data()),
@@ -53,7 +53,7 @@ std::optional<SecureBytes> iCloudKeyManagement::iCloudDataKeyFromInfoKey(const p
                                                                          const std::string& passwordType) {
     const platform::Bytes* encrypted = record["enc_key"].data();
     if (!encrypted) return std::nullopt;
-    std::string masterKey = sharedInstance()->generateiCloudMasterKeyWithPassword(password, passwordType);
+    std::string masterKey = generateiCloudMasterKeyWithPassword(password, passwordType);
     platform::Bytes copy = *encrypted;
     bool decrypted = Crypto::DEPRECATED_decryptWithKey(copy, masterKey);
     secureZero(masterKey.data(), masterKey.size());

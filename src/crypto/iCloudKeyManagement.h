@@ -24,12 +24,14 @@ public:
     std::optional<std::string> iCloudPath() const;
     platform::Value ubiquityToken() const;
 
+    // The derivations hold no state: they need no instance.
     // 100 for "Dad-UveViewController", else 10000.
-    int iterationsNbForPasswordType(const std::string& passwordType) const;
+    static int iterationsNbForPasswordType(const std::string& passwordType);
     // PBKDF2-HMAC-SHA1 of the passcode (up to its first zero character) salted
     // with all 35 bytes of the built-in question key, 32 bytes as legacy key
     // text. The caller wipes the text when done.
-    std::string generateiCloudMasterKeyWithPassword(const std::string& password, const std::string& passwordType) const;
+    static std::string generateiCloudMasterKeyWithPassword(const std::string& password,
+                                                           const std::string& passwordType);
     // The device key of a legacy key record: its "enc_key" decrypted under the
     // legacy iCloud master key of the passcode; nullopt when it is missing,
     // does not decrypt or is not valid UTF-8 (another passcode).

@@ -213,7 +213,7 @@ bool CategoryInteractionController::isDoubleProtected() const {
 std::vector<std::string> CategoryInteractionController::categoryIdsInContext(const ContextObject& store) const {
     platform::assertMainQueue();
     std::vector<std::string> ids;
-    auto categories = ContextManagement::sharedInstance()->categoryInManagedContext(store.moc(), nullptr);
+    auto categories = ContextManagement::categoryInManagedContext(store.moc(), nullptr);
     if (!categories) return ids;
     for (const auto& category : *categories)
         if (auto id = category->categoryId()) ids.push_back(*id);
@@ -260,8 +260,8 @@ std::vector<std::shared_ptr<ITEM>> CategoryInteractionController::itemInCategory
     if (informationIsNotAvailable()) return items;
     for (const auto& store : listOfContext()) {
         if (!store->moc()) continue;
-        auto found = ContextManagement::sharedInstance()->itemInContext(*store, queryPredicateInContext(*store),
-                                                                        std::optional(sortDescriptor()));
+        auto found =
+            ContextManagement::itemInContext(*store, queryPredicateInContext(*store), std::optional(sortDescriptor()));
         if (found) items.insert(items.end(), found->begin(), found->end());
     }
     return items;

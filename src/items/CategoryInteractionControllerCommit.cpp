@@ -96,7 +96,8 @@ bool CategoryInteractionController::saveIconAtURL(const platform::Bytes& png, co
     // Sealed with the shared configuration key so that every device sharing
     // the store can read the icon.
     platform::Bytes sealed = png;
-    if (!Crypto::encrypWithDeviceIDIfNecessary(sealed, std::string(DataKeyFactory::kConfigurationDeviceID))) {
+    if (!Crypto::encrypWithDeviceIDIfNecessary(sealed, std::string(DataKeyFactory::kConfigurationDeviceID),
+                                               *DataKeyFactory::sharedInstance())) {
         setError(error, CategoryErrors::fileNotWritten("category icon"));
         return false;
     }

@@ -50,10 +50,9 @@ int64_t CategoryInteractionController::itemCount() {
         return lastItemCount_;
     }
     int64_t count = 0;
-    auto registry = ContextManagement::sharedInstance();
     for (const auto& store : listOfContext()) {
         if (!store->moc()) continue;
-        count += static_cast<int64_t>(registry->itemCountInContext(*store, queryPredicateInContext(*store)));
+        count += static_cast<int64_t>(ContextManagement::itemCountInContext(*store, queryPredicateInContext(*store)));
     }
     return count;
 }

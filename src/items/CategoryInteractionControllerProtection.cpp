@@ -86,7 +86,7 @@ std::vector<std::string> CategoryInteractionController::notDoubleProtectedCatego
     const ContextObject& store) const {
     platform::assertMainQueue();
     std::vector<std::string> ids;
-    auto categories = ContextManagement::sharedInstance()->categoryInManagedContext(store.moc(), nullptr);
+    auto categories = ContextManagement::categoryInManagedContext(store.moc(), nullptr);
     if (!categories) return ids;
     for (const auto& category : *categories)
         if (!category->IS_MASTER_CODE_PROTECTED().value_or(false))

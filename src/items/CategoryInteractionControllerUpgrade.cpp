@@ -79,7 +79,7 @@ bool CategoryInteractionController::upgradeCat() {
 bool CategoryInteractionController::checkPossibleUpgrade() {
     platform::assertMainQueue();
     if (!upgradeCat()) return false;
-    if (auto context = cat_->managedObjectContext()) EncFileManagement::sharedInstance()->saveDBInContext(context);
+    if (auto context = cat_->managedObjectContext()) EncFileManagement::saveDBInContext(context);
     return true;
 }
 

@@ -366,7 +366,7 @@ void ItemBatchCommit::commitStaged(StagedChunk& staged, const std::shared_ptr<Co
         auto moc = store->moc();
         for (const auto& item : written)
             if (item->mustBeDeleted()) moc->deleteObject(item->item());
-        if (!EncFileManagement::sharedInstance()->saveDBInContext(moc)) {
+        if (!EncFileManagement::saveDBInContext(moc)) {
             const auto cause = ItemErrors::saveFailed(
                 platform::Error::withDescription(platform::NSCocoaErrorDomain, 0, "the store did not save the items"));
             // Every file goes back to what the saved records name; the items

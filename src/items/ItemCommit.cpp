@@ -327,7 +327,7 @@ bool ItemCommit::dataChangesAndThumbnailAreUpToDateNowWithSendNotification(bool 
         // every synchronisation. It stays on this device until a later
         // commit finds it small enough.
         const bool saved = owner_.isItemFileTooBigForCloudKit()
-                               ? EncFileManagement::sharedInstance()->saveDBInContext(item->managedObjectContext())
+                               ? EncFileManagement::saveDBInContext(item->managedObjectContext())
                                : store->commitObject(item);
         if (!saved) return platform::fail(error, ItemErrors::saveFailed(diskError("the store did not save the item")));
         // Announced once the record is in its store, never before.

@@ -26,8 +26,7 @@ void ItemEncryptionUpgrade::storeDidStart(const std::shared_ptr<ContextObject>& 
     if (!needUpgradeItemEncryptionToVersion3ForContext(*store)) return;
     if (!ContextManagement::isVaultUnlocked()) {
         // Locked: only a store without items can be marked done now.
-        auto items = ContextManagement::sharedInstance()->itemInContext(*store, nullptr,
-                                                                        std::vector<platform::NSSortDescriptor>{});
+        auto items = ContextManagement::itemInContext(*store, nullptr, std::vector<platform::NSSortDescriptor>{});
         if (!items || !items->empty()) return;
     }
     upgradeItemEncryptionToVersion3ForContext(store);
@@ -38,8 +37,7 @@ bool ItemEncryptionUpgrade::needUpgradeItemEncryptionToVersion3ForContext(const 
 }
 
 bool ItemEncryptionUpgrade::upgradeItemEncryptionToVersion3ForContext(const std::shared_ptr<ContextObject>& store) {
-    auto records = ContextManagement::sharedInstance()->itemInContext(*store, nullptr,
-                                                                      std::vector<platform::NSSortDescriptor>{});
+    auto records = ContextManagement::itemInContext(*store, nullptr, std::vector<platform::NSSortDescriptor>{});
     if (!records) return false;
     // Items by device, only where the two forms of its key differ.
     std::map<std::string, std::vector<std::shared_ptr<ItemInterationController>>> byDevice;

@@ -329,8 +329,7 @@ std::shared_ptr<ITEM> ItemInterationController::DefaultConfigItem() {
     auto predicate = platform::NSPredicate::predicateWithFormat(
         "IS_DEFAULT='Y' and (TYPE_REL.NAME == %@ or TYPE_REL.NAME == %@)",
         {nameOrNil(names.first), nameOrNil(names.second)});
-    auto found = ContextManagement::sharedInstance()->itemInContext(*config, predicate,
-                                                                    std::vector<platform::NSSortDescriptor>{});
+    auto found = ContextManagement::itemInContext(*config, predicate, std::vector<platform::NSSortDescriptor>{});
     if (!found) return defaultConfigItem_;
     if (found->size() == 1) defaultConfigItem_ = found->front();
     config->defaultItemMemo().remember(names, defaultConfigItem_, stamp);
@@ -345,7 +344,7 @@ std::shared_ptr<ITEM> ItemInterationController::TemplateConfigItem() {
     auto fetch = [&]() -> std::shared_ptr<ITEM> {
         const auto name = item_->TEMPLATE_ITEMNAME();
         if (!name) return nullptr;
-        auto found = ContextManagement::sharedInstance()->itemInContext(
+        auto found = ContextManagement::itemInContext(
             *config, platform::NSPredicate::predicateWithFormat("ITEM_ID==%@", {platform::Value(*name)}),
             std::vector<platform::NSSortDescriptor>{});
         return found && found->size() == 1 ? found->front() : nullptr;
@@ -368,8 +367,7 @@ std::vector<std::shared_ptr<ITEM>> ItemInterationController::itemInConfigHavingN
     auto config = ContextManagement::sharedInstance()->availableConfigContext();
     const auto name = item_->TEMPLATE_ITEMNAME();
     if (!config || !name) return matching;
-    auto all =
-        ContextManagement::sharedInstance()->itemInContext(*config, nullptr, std::vector<platform::NSSortDescriptor>{});
+    auto all = ContextManagement::itemInContext(*config, nullptr, std::vector<platform::NSSortDescriptor>{});
     if (!all) return matching;
     auto crypt = EncFileManagement::sharedInstance();
     for (const auto& candidate : *all)

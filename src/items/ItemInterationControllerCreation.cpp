@@ -41,7 +41,7 @@ std::shared_ptr<ITEM> ItemInterationController::getSpecificItemGenericPicture() 
     platform::assertMainQueue();
     auto config = ContextManagement::sharedInstance()->availableConfigContext();
     if (!config) return nullptr;
-    auto found = ContextManagement::sharedInstance()->itemInContext(
+    auto found = ContextManagement::itemInContext(
         *config,
         platform::NSPredicate::predicateWithFormat("XIB_NAME LIKE[CD] %@", {platform::Value("Generic_Picture")}),
         std::vector<platform::NSSortDescriptor>{});

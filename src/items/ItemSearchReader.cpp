@@ -179,7 +179,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         if (!device) return {nullptr, std::nullopt};
         auto found = batches.find(*device);
         if (found == batches.end())
-            found = batches.try_emplace(std::string(*device), std::string(*device)).first;
+            found = batches.try_emplace(std::string(*device), std::string(*device), files->dataKeys()).first;
         return {&found->second, std::string_view(found->first)};
     };
     auto take = [&](size_t place, size_t times, std::span<const uint8_t> sealed, const BatchOf& batchOf) {

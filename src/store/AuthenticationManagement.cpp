@@ -15,6 +15,7 @@
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/Vault.h"
 #include "store/VaultKeyFile.h"
 
 namespace kestrin {
@@ -26,13 +27,6 @@ constexpr const char* kPriorKey = "prior";
 // The key file of the current decoy state.
 std::filesystem::path currentStateKeyFile() { return VaultKeyFile::currentKeyFile(); }
 
-// Wipes the master key, the data keys and every store's master key.
-void wipeLoadedKeys() {
-    MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
-    ContextManagement::sharedInstance()->unloadAllContextsMasterKey();
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
-}
-
 platform::Error damageError(const std::string& message, const std::optional<std::filesystem::path>& path) {
     platform::Value info;
     info.set(platform::NSLocalizedDescriptionKey, message);
@@ -41,11 +35,11 @@ platform::Error damageError(const std::string& message, const std::optional<std:
 }
 
 // Whether a store of the current vault holds an item or a category sealed for the device.
-bool storesHoldValuesSealedFor(const std::string& deviceID) {
-    auto registry = ContextManagement::sharedInstance();
+bool storesHoldValuesSealedFor(const ContextManagement& registry, const std::string& deviceID) {
     auto sealedFor = platform::NSPredicate::predicateWithFormat("ENCRYPT_DEVICE == %@", {platform::Value(deviceID)});
-    for (const auto& store : registry->userAvailableFileContext())
-        if (registry->itemCountInContext(*store, sealedFor) > 0 || registry->categoryCountInContext(*store, sealedFor) > 0)
+    for (const auto& store : registry.userAvailableFileContext())
+        if (ContextManagement::itemCountInContext(*store, sealedFor) > 0 ||
+            ContextManagement::categoryCountInContext(*store, sealedFor) > 0)
             return true;
     return false;
 }
@@ -54,14 +48,13 @@ bool storesHoldValuesSealedFor(const std::string& deviceID) {
 // was found damaged when it was opened, or the key file lost this device's
 // entry although the vault holds values sealed with it. A device that joined
 // with another device's keys has no entry of its own and nothing sealed for it.
-std::optional<platform::Error> damageOfCurrentVault(const DataKeyFactory::KeyMap& keys) {
-    auto registry = ContextManagement::sharedInstance();
+std::optional<platform::Error> damageOfCurrentVault(const ContextManagement& registry,
+                                                    const DataKeyFactory::KeyMap& keys) {
     const std::string vault =
-        registry->fakeSafeState() ? ContextManagement::kFakeContextName : ContextManagement::kDefaultContextName;
-    if (registry->isDatabaseDamaged(vault))
-        return damageError(ContextManagement::kDamagedDatabaseMessage, std::nullopt);
+        registry.fakeSafeState() ? ContextManagement::kFakeContextName : ContextManagement::kDefaultContextName;
+    if (registry.isDatabaseDamaged(vault)) return damageError(ContextManagement::kDamagedDatabaseMessage, std::nullopt);
     const std::string device = CryptoHelper::getDeviceID();
-    if (!keys.count(device) && storesHoldValuesSealedFor(device))
+    if (!keys.count(device) && storesHoldValuesSealedFor(registry, device))
         return damageError(AuthenticationManagement::kDamagedKeyFileMessage, currentStateKeyFile());
     return std::nullopt;
 }
@@ -77,6 +70,7 @@ std::shared_ptr<AuthenticationManagement> AuthenticationManagement::sharedInstan
 
 bool AuthenticationManagement::isAuthenticated() {
     platform::assertMainQueue();
+    // Asked per picture of a list: the two key holders straight, no vault made.
     MasterKeyManagement::Key masterKey = MasterKeyManagement::sharedInstance()->masterKey();
     DataKeyFactory::Keys keys = DataKeyFactory::sharedInstance()->availableKeys();
     return masterKey && !masterKey->empty() && keys && !keys->empty();
@@ -116,7 +110,7 @@ bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<Co
     // The vault's master key is always derived with the main passcode's type,
     // also when the decoy code was typed.
     std::optional<SecureBytes> masterKey =
-        MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, PasswordTypes::mainPasswordType());
+        MasterKeyManagement::generateKeyDataWithPassword(password, PasswordTypes::mainPasswordType());
     if (!masterKey) return false;
     const std::optional<platform::Value::Dictionary> stored = KeyFile::readDictionary(keyFile);
     return authenticateWithDerivedKey(*password, std::move(*masterKey), stored ? &*stored : nullptr, error);
@@ -128,16 +122,16 @@ bool AuthenticationManagement::authenticateWithDerivedKey(const std::string& pas
     platform::assertMainQueue();
     if (password.empty() || masterKey.empty()) return false;
     auto instance = sharedInstance();
+    const auto vault = Vault::app();
     const std::filesystem::path keyFile = currentStateKeyFile();
-    auto dataKeys = DataKeyFactory::sharedInstance();
     // A missing key file yields no key: no passcode opens it.
     std::optional<DataKeyFactory::KeyMap> keys =
-        stored ? dataKeys->getDataKeysFromDictionary(*stored, masterKey.span()) : DataKeyFactory::KeyMap{};
+        stored ? DataKeyFactory::getDataKeysFromDictionary(*stored, masterKey.span()) : DataKeyFactory::KeyMap{};
     bool success = keys && !keys->empty();
     std::optional<platform::Error> damage;
     if (!success) {
         DDLogError("Error : DataKey cannot be loaded. User's authentification hasn't been done");
-    } else if ((damage = damageOfCurrentVault(*keys))) {
+    } else if ((damage = damageOfCurrentVault(*vault->stores(), *keys))) {
         // The passcode is right, but the vault would open empty or unreadable.
         success = false;
         DDLogError("the vault cannot be opened: {}", damage->localizedDescription());
@@ -145,18 +139,8 @@ bool AuthenticationManagement::authenticateWithDerivedKey(const std::string& pas
         platform::fail(error, *damage);
     } else {
         // Keys of an earlier login are wiped before anything replaces them.
-        wipeLoadedKeys();
-        dataKeys->setAvailableKeys(std::make_shared<const DataKeyFactory::KeyMap>(std::move(*keys)));
+        vault->install(std::move(*keys), std::move(masterKey), password, PasswordTypes::mainPasswordType());
         instance->setKeyFilePath(keyFile);
-        auto masterKeys = MasterKeyManagement::sharedInstance();
-        masterKeys->setMasterKey(std::move(masterKey));
-        // The stores salted with the device identifier (the local and the
-        // decoy store) take the master key itself: the same derivation.
-        const MasterKeyManagement::Key installed = masterKeys->masterKey();
-        const ContextObject::DerivedKey derived{
-            CryptoHelper::getDeviceID(), masterKeys->iterationsNbForPasswordType(PasswordTypes::mainPasswordType()),
-            installed->span()};
-        ContextManagement::sharedInstance()->loadAllContextsMasterKeyWithUserPassword(password, &derived);
         ContextObjectFactory::sharedInstance()->generateTempMasterKeyAndSaltForAllContextWithPassword(password);
         instance->setIsLoggued(true);
     }
@@ -167,14 +151,15 @@ bool AuthenticationManagement::authenticateWithDerivedKey(const std::string& pas
 bool AuthenticationManagement::logOut() {
     platform::assertMainQueue();
     auto instance = sharedInstance();
+    const auto vault = Vault::app();
     instance->setKeyFilePath(std::nullopt);
-    wipeLoadedKeys();
+    vault->release();
     instance->setIsLoggued(false);
     ContextObjectFactory::sharedInstance()->removeAllTempMasterKeyAndSalt();
     instance->triggerChangeValueForKey(kIsAuthenticatedKey);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kApplicationDidLockNotification);
     // The decrypted preview copies go; a backup being written stays.
-    EncFileManagement::sharedInstance()->cleanTempFolderExceptBackupFiles();
+    vault->files()->cleanTempFolderExceptBackupFiles();
     return true;
 }
 

@@ -41,7 +41,7 @@ bool CategoryFileObject::isIconFile(const std::optional<std::string>& icon) {
 }
 
 std::shared_ptr<CATEGORY> CategoryFileObject::catFromDBWithID(const std::string& categoryID) const {
-    auto found = ContextManagement::sharedInstance()->categoryInManagedContext(
+    auto found = ContextManagement::categoryInManagedContext(
         moc(), platform::NSPredicate::predicateWithFormat("categoryId=%@", {categoryID}));
     if (!found || found->empty()) return nullptr;
     if (found->size() == 1) return found->front();

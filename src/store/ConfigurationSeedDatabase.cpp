@@ -3,6 +3,7 @@
 #include <map>
 #include <system_error>
 
+#include "crypto/DataKeyFactory.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
@@ -186,7 +187,8 @@ private:
     static std::optional<platform::Bytes> encrypt(const std::string& text, const std::string& what,
                                                   platform::Error* error) {
         platform::Bytes bytes(text.begin(), text.end());
-        if (!Crypto::encrypWithDeviceIDIfNecessary(bytes, std::string(ConfigurationSeed::kEncryptDevice))) {
+        if (!Crypto::encrypWithDeviceIDIfNecessary(bytes, std::string(ConfigurationSeed::kEncryptDevice),
+                                                   *DataKeyFactory::sharedInstance())) {
             platform::fail(error, seedError(ConfigurationSeed::kErrorEncryption, "cannot encrypt " + what));
             return std::nullopt;
         }

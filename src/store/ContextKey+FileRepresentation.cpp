@@ -32,11 +32,10 @@ std::optional<SecureBytes> recover(const RecordFields& record, const std::option
         legacy.set("enc_key", platform::Value(*record.encKey));
         return iCloudKeyManagement::iCloudDataKeyFromInfoKey(legacy, *password, passwordType);
     }
-    auto keys = iCloudKeyManagement::sharedInstance();
-    const int64_t iterations =
-        record.iterations.value_or(keys->iterationsNbForPasswordType(record.passwordType.value_or(passwordType)));
-    SecureBytes masterKey = CryptoHelper::sharedInstance()->hmaSH1Salt(platform::toString(*record.salt),
-                                                                       static_cast<int>(iterations), *password);
+    const int64_t iterations = record.iterations.value_or(
+        iCloudKeyManagement::iterationsNbForPasswordType(record.passwordType.value_or(passwordType)));
+    SecureBytes masterKey =
+        CryptoHelper().hmaSH1Salt(platform::toString(*record.salt), static_cast<int>(iterations), *password);
     platform::Bytes buffer = *record.encKey;
     if (!Crypto::decryptWithBinaryKey(buffer, masterKey.span()) || buffer.empty() ||
         !DataKeyFactory::isDataConsistent(buffer)) {

@@ -40,11 +40,10 @@ bool upgradeContext(const std::shared_ptr<ContextObject>& store, bool deleteOpti
                     const KeyRecordWriter& writeKeyRecord) {
     platform::assertMainQueue();
     if (!store || !store->moc()) return false;
-    auto registry = ContextManagement::sharedInstance();
-    const auto categories =
-        registry->categoryInManagedContext(store->moc(), nullptr).value_or(std::vector<std::shared_ptr<CATEGORY>>{});
-    const auto items =
-        registry->itemInManagedObject(store->moc(), nullptr, {}).value_or(std::vector<std::shared_ptr<ITEM>>{});
+    const auto categories = ContextManagement::categoryInManagedContext(store->moc(), nullptr)
+                                .value_or(std::vector<std::shared_ptr<CATEGORY>>{});
+    const auto items = ContextManagement::itemInManagedObject(store->moc(), nullptr, {})
+                           .value_or(std::vector<std::shared_ptr<ITEM>>{});
 
     bool complete = true;
     for (const auto& category : categories) {

@@ -67,7 +67,8 @@ bool isMissingVaultDatabase(const ContextObject& store, const fs::path& path) {
 }
 
 platform::Singleton<ContextManagement>& shared() {
-    static platform::Singleton<ContextManagement> management(&CoreSingletons::group());
+    static platform::Singleton<ContextManagement> management(
+        &CoreSingletons::group(), [] { return std::make_shared<ContextManagement>(DataKeyFactory::sharedInstance()); });
     return management;
 }
 
@@ -81,6 +82,8 @@ constexpr const char* kSeedCopyName = "KestrinHD.seed-copy";
 std::shared_ptr<ContextManagement> ContextManagement::sharedInstance() { return shared().get(); }
 
 void ContextManagement::resetSharedInstance() { shared().reset(); }
+
+ContextManagement::ContextManagement(std::shared_ptr<DataKeyFactory> dataKeys) : dataKeys_(std::move(dataKeys)) {}
 
 // ---- Registration ----
 
@@ -98,6 +101,7 @@ void ContextManagement::registerManagedObjectContext(const std::shared_ptr<platf
                                                      const std::shared_ptr<ContextObject>& store) {
     platform::assertMainQueue();
     store->setMoc(context);
+    store->setRegistry(weak_from_this());
     platform::MutexLock lock(mutex_);
     registry_[store->name()].store = store;
 }
@@ -434,7 +438,7 @@ void ContextManagement::startAllSynchronizationsWithCompletion(const Completion&
     auto dropbox = linked(ContextObjectFactory::kDropbox);
     auto iCloud = linked(ContextObjectFactory::kiCloud);
     auto cloudKit = linked(ContextObjectFactory::kCloudKit);
-    auto self = sharedInstance();
+    auto self = shared_from_this();
     startSyncOnContext(dropbox, [self, iCloud, cloudKit, completion](bool) {
         self->startSyncOnContext(iCloud, [self, cloudKit, completion](bool) {
             self->startSyncOnContext(cloudKit, [completion](bool) {
@@ -482,7 +486,7 @@ void ContextManagement::unloadAllContextsMasterKey() {
 void ContextManagement::flushUnsavedChangesInMoc(const std::shared_ptr<platform::NSManagedObjectContext>& context) {
     platform::assertMainQueue();
     auto store = contextForManagedObjectContext(context);
-    if (store && isStartedForType(*store)) EncFileManagement::sharedInstance()->saveDBInContext(context);
+    if (store && isStartedForType(*store)) EncFileManagement::saveDBInContext(context);
 }
 
 void ContextManagement::flushUnsavedChanges() {
@@ -498,7 +502,7 @@ void ContextManagement::flushUnsavedChanges() {
 
 bool ContextManagement::saveDBForMOC(const std::shared_ptr<platform::NSManagedObjectContext>& context) {
     platform::assertMainQueue();
-    return EncFileManagement::sharedInstance()->saveDBInContext(context);
+    return EncFileManagement::saveDBInContext(context);
 }
 
 // ---- Default synchronisation store ----

@@ -26,6 +26,7 @@ namespace kestrin {
 
 class CATEGORY;
 class ContextObject;
+class DataKeyFactory;
 class ITEM;
 
 // The registry of the open stores of the process, by store name: it opens a
@@ -35,7 +36,7 @@ class ITEM;
 // wipes the store master keys, and erases everything on self-destruction.
 // Main thread only, like the contexts it holds (the shared instance itself is
 // made thread-safely).
-class ContextManagement {
+class ContextManagement : public std::enable_shared_from_this<ContextManagement> {
 public:
     static constexpr const char* kConfigContextName = "FileContextConfig";
     static constexpr const char* kDefaultContextName = "FileContextDefault";
@@ -61,15 +62,24 @@ public:
     using Stores = std::vector<std::shared_ptr<ContextObject>>;
     using Predicate = std::shared_ptr<const platform::NSPredicate>;
 
+    // The registry of the process's stores, on the process's data keys.
     static std::shared_ptr<ContextManagement> sharedInstance();
+
+    // A registry whose stores are read with the keys of `dataKeys`.
+    explicit ContextManagement(std::shared_ptr<DataKeyFactory> dataKeys);
+    ContextManagement(const ContextManagement&) = delete;
+    ContextManagement& operator=(const ContextManagement&) = delete;
     // For tests: forgets every store, the models and the decoy state.
     static void resetSharedInstance();
+
+    // The data keys the registry's stores are read with.
+    const std::shared_ptr<DataKeyFactory>& dataKeys() const { return dataKeys_; }
 
     // ---- Registration ----
     // Records the coordinator and the started flag under the store's name.
     void registerPersistentStoreCoordinator(const std::shared_ptr<platform::NSPersistentStoreCoordinator>& coordinator,
                                             const ContextObject& store, bool started);
-    // Sets the store's context and enters the store as open.
+    // Sets the store's context and enters the store as open (in this registry).
     void registerManagedObjectContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
                                       const std::shared_ptr<ContextObject>& store);
     // Forgets the store's name everywhere.
@@ -181,32 +191,33 @@ public:
     static void removeCacheInformation();
 
     // ---- Queries in one store (records; nil contexts answer empty) ----
+    // They read the one store's context only, never the registry: they need no instance.
     // Categories sorted by ORDER then categoryId; nullopt when the fetch fails.
-    std::optional<std::vector<std::shared_ptr<CATEGORY>>> categoryInManagedContext(
-        const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate) const;
-    std::optional<std::vector<std::shared_ptr<CATEGORY>>> categoryInContextFile(const ContextObject& store,
-                                                                                const Predicate& predicate) const;
+    static std::optional<std::vector<std::shared_ptr<CATEGORY>>> categoryInManagedContext(
+        const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate);
+    static std::optional<std::vector<std::shared_ptr<CATEGORY>>> categoryInContextFile(const ContextObject& store,
+                                                                                       const Predicate& predicate);
     // Items in the given order (store order without descriptors); nullopt when the fetch fails.
-    std::optional<std::vector<std::shared_ptr<ITEM>>> itemInManagedObject(
+    static std::optional<std::vector<std::shared_ptr<ITEM>>> itemInManagedObject(
         const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate,
-        const std::vector<platform::NSSortDescriptor>& sortDescriptors) const;
-    std::optional<std::vector<std::shared_ptr<ITEM>>> itemInContext(
+        const std::vector<platform::NSSortDescriptor>& sortDescriptors);
+    static std::optional<std::vector<std::shared_ptr<ITEM>>> itemInContext(
         const ContextObject& store, const Predicate& predicate,
-        const std::vector<platform::NSSortDescriptor>& sortDescriptors) const;
-    std::optional<std::vector<std::shared_ptr<ITEM>>> itemInContext(
+        const std::vector<platform::NSSortDescriptor>& sortDescriptors);
+    static std::optional<std::vector<std::shared_ptr<ITEM>>> itemInContext(
         const ContextObject& store, const Predicate& predicate,
-        const std::optional<platform::NSSortDescriptor>& sortOrder) const;
+        const std::optional<platform::NSSortDescriptor>& sortOrder);
     // The item of the identifier when exactly one matches, else null.
-    std::shared_ptr<ITEM> itemInContextWithItemID(const ContextObject& store, const std::string& itemID) const;
+    static std::shared_ptr<ITEM> itemInContextWithItemID(const ContextObject& store, const std::string& itemID);
 
     // ---- Counts ----
-    size_t itemCountInManagedContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
-                                     const Predicate& predicate) const;
-    size_t categoryCountInManagedContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
-                                         const Predicate& predicate) const;
-    size_t itemCountInContext(const ContextObject& store, const Predicate& predicate) const;
+    static size_t itemCountInManagedContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
+                                            const Predicate& predicate);
+    static size_t categoryCountInManagedContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
+                                                const Predicate& predicate);
+    static size_t itemCountInContext(const ContextObject& store, const Predicate& predicate);
     size_t itemCountInUserAvailableContextWithPredicate(const Predicate& predicate) const;
-    size_t categoryCountInContext(const ContextObject& store, const Predicate& predicate) const;
+    static size_t categoryCountInContext(const ContextObject& store, const Predicate& predicate);
     size_t categoryCountInUserAvailableContextWithPredicate(const Predicate& predicate) const;
 
     // ---- Across the user-available stores ----
@@ -239,6 +250,7 @@ private:
 
     std::shared_ptr<ContextObject> openStore(const std::string& name) const;
 
+    const std::shared_ptr<DataKeyFactory> dataKeys_;
     mutable platform::Mutex mutex_;
     std::map<std::string, Entry> registry_ KESTRIN_GUARDED_BY(mutex_);
     std::set<std::string> damagedStores_ KESTRIN_GUARDED_BY(mutex_);

@@ -50,7 +50,7 @@ bool isProtectedWithPassword(const CATEGORY& category) {
 // ---- One store ----
 
 std::optional<std::vector<std::shared_ptr<CATEGORY>>> ContextManagement::categoryInManagedContext(
-    const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate) const {
+    const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate) {
     platform::assertMainQueue();
     if (!context) return std::vector<std::shared_ptr<CATEGORY>>{};
     warnOffMainThread(__func__, __LINE__);
@@ -65,14 +65,14 @@ std::optional<std::vector<std::shared_ptr<CATEGORY>>> ContextManagement::categor
 }
 
 std::optional<std::vector<std::shared_ptr<CATEGORY>>> ContextManagement::categoryInContextFile(
-    const ContextObject& store, const Predicate& predicate) const {
+    const ContextObject& store, const Predicate& predicate) {
     platform::assertMainQueue();
     return categoryInManagedContext(store.moc(), predicate);
 }
 
 std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInManagedObject(
     const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate,
-    const std::vector<platform::NSSortDescriptor>& sortDescriptors) const {
+    const std::vector<platform::NSSortDescriptor>& sortDescriptors) {
     platform::assertMainQueue();
     if (!context) return std::vector<std::shared_ptr<ITEM>>{};
     warnOffMainThread(__func__, __LINE__);
@@ -87,14 +87,14 @@ std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInManag
 
 std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInContext(
     const ContextObject& store, const Predicate& predicate,
-    const std::vector<platform::NSSortDescriptor>& sortDescriptors) const {
+    const std::vector<platform::NSSortDescriptor>& sortDescriptors) {
     platform::assertMainQueue();
     return itemInManagedObject(store.moc(), predicate, sortDescriptors);
 }
 
 std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInContext(
     const ContextObject& store, const Predicate& predicate,
-    const std::optional<platform::NSSortDescriptor>& sortOrder) const {
+    const std::optional<platform::NSSortDescriptor>& sortOrder) {
     platform::assertMainQueue();
     std::vector<platform::NSSortDescriptor> sort;
     if (sortOrder) sort.push_back(*sortOrder);
@@ -102,7 +102,7 @@ std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInConte
 }
 
 std::shared_ptr<ITEM> ContextManagement::itemInContextWithItemID(const ContextObject& store,
-                                                                 const std::string& itemID) const {
+                                                                 const std::string& itemID) {
     platform::assertMainQueue();
     auto found = itemInContext(store, platform::NSPredicate::predicateWithFormat("ITEM_ID==%@", {itemID}),
                                std::vector<platform::NSSortDescriptor>{});
@@ -114,7 +114,7 @@ std::shared_ptr<ITEM> ContextManagement::itemInContextWithItemID(const ContextOb
 // ---- Counts ----
 
 size_t ContextManagement::itemCountInManagedContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
-                                                    const Predicate& predicate) const {
+                                                    const Predicate& predicate) {
     platform::assertMainQueue();
     if (!context) return 0;
     platform::Error error;
@@ -127,7 +127,7 @@ size_t ContextManagement::itemCountInManagedContext(const std::shared_ptr<platfo
 }
 
 size_t ContextManagement::categoryCountInManagedContext(
-    const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate) const {
+    const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate) {
     platform::assertMainQueue();
     if (!context) {
         DDLogError("moc cannot be null");
@@ -142,7 +142,7 @@ size_t ContextManagement::categoryCountInManagedContext(
     return *count;
 }
 
-size_t ContextManagement::itemCountInContext(const ContextObject& store, const Predicate& predicate) const {
+size_t ContextManagement::itemCountInContext(const ContextObject& store, const Predicate& predicate) {
     platform::assertMainQueue();
     return itemCountInManagedContext(store.moc(), predicate);
 }
@@ -154,7 +154,7 @@ size_t ContextManagement::itemCountInUserAvailableContextWithPredicate(const Pre
     return total;
 }
 
-size_t ContextManagement::categoryCountInContext(const ContextObject& store, const Predicate& predicate) const {
+size_t ContextManagement::categoryCountInContext(const ContextObject& store, const Predicate& predicate) {
     platform::assertMainQueue();
     return categoryCountInManagedContext(store.moc(), predicate);
 }
@@ -269,10 +269,9 @@ bool ContextManagement::areAllItemsPairedInContext(const ContextObject& store) c
     platform::assertMainQueue();
     auto items = itemInContext(store, nullptr, std::vector<platform::NSSortDescriptor>{});
     if (!items) return true;
-    auto keys = DataKeyFactory::sharedInstance();
     for (const auto& item : *items) {
         auto device = item->ENCRYPT_DEVICE();
-        if (device && !keys->getDataKeyForDevice(*device)) return false;
+        if (device && !dataKeys_->getDataKeyForDevice(*device)) return false;
     }
     return true;
 }

@@ -103,9 +103,9 @@ void saveThen(const std::shared_ptr<ContextObject>& store, const std::shared_ptr
 
 // The items of a category, straight from the database.
 std::vector<std::shared_ptr<ITEM>> itemsOfCategory(const ContextObject& store, const std::string& categoryID) {
-    return ContextManagement::sharedInstance()
-        ->itemInContext(store, platform::NSPredicate::predicateWithFormat("CAT_NAME==%@", {categoryID}),
-                        std::vector<platform::NSSortDescriptor>{})
+    return ContextManagement::itemInContext(store,
+                                            platform::NSPredicate::predicateWithFormat("CAT_NAME==%@", {categoryID}),
+                                            std::vector<platform::NSSortDescriptor>{})
         .value_or(std::vector<std::shared_ptr<ITEM>>{});
 }
 
@@ -188,7 +188,7 @@ std::string contextRelativePathForFile(const ContextObject& store, const std::st
 // ---- Lookups ----
 
 std::shared_ptr<CATEGORY> catFromDBWithID(const ContextObject& store, const std::string& categoryID) {
-    auto found = ContextManagement::sharedInstance()->categoryInManagedContext(
+    auto found = ContextManagement::categoryInManagedContext(
         store.moc(), platform::NSPredicate::predicateWithFormat("categoryId=%@", {categoryID}));
     if (!found || found->empty()) return nullptr;
     if (found->size() == 1) return found->front();
@@ -197,7 +197,7 @@ std::shared_ptr<CATEGORY> catFromDBWithID(const ContextObject& store, const std:
 }
 
 std::shared_ptr<ITEM> itemFromDBWithID(const ContextObject& store, const std::string& itemID) {
-    auto found = ContextManagement::sharedInstance()->itemInManagedObject(
+    auto found = ContextManagement::itemInManagedObject(
         store.moc(), platform::NSPredicate::predicateWithFormat("ITEM_ID=%@", {itemID}), {});
     if (!found || found->empty()) return nullptr;
     if (found->size() == 1) return found->front();
@@ -415,7 +415,7 @@ void synchronizeItemsInCategoryAtURL(const std::shared_ptr<ContextObject>& store
         if (!store->moc()) return;
         auto predicate =
             platform::NSPredicate::predicateWithFormat("CAT_NAME=%@ AND NOT(%K IN %@)", {categoryID, "ITEM_ID", ids});
-        auto stale = ContextManagement::sharedInstance()->itemInManagedObject(store->moc(), predicate, {});
+        auto stale = ContextManagement::itemInManagedObject(store->moc(), predicate, {});
         if (!stale || stale->empty()) return;
         for (const auto& item : *stale) store->moc()->deleteObject(item);
         save(*store);
@@ -431,8 +431,7 @@ void retestAllCategory(const std::shared_ptr<ContextObject>& store) {
 
 void triggerKVOOnAllItems(const std::shared_ptr<ContextObject>& store) {
     if (!store) return;
-    auto items =
-        ContextManagement::sharedInstance()->itemInContext(*store, nullptr, std::vector<platform::NSSortDescriptor>{});
+    auto items = ContextManagement::itemInContext(*store, nullptr, std::vector<platform::NSSortDescriptor>{});
     if (!items) return;
     for (const auto& item : *items) {
         Value info;

@@ -31,6 +31,12 @@ namespace {
 
 constexpr const char* kRecordExtension = ".plist";
 
+// The data keys of the vault the store belongs to (its registry's); without
+// a store, the app's.
+std::shared_ptr<DataKeyFactory> dataKeysOf(const std::shared_ptr<ContextObject>& store) {
+    return (store ? store->registry() : ContextManagement::sharedInstance())->dataKeys();
+}
+
 std::optional<std::string> textOf(const platform::Value& value) {
     if (const auto* text = value.string()) return *text;
     return std::nullopt;
@@ -132,8 +138,7 @@ void addKeyInContextWithDataKey(const std::shared_ptr<ContextObject>& store, con
                                         encrypted,
                                         store->salt(),
                                         passwordType,
-                                        iCloudKeyManagement::sharedInstance()->iterationsNbForPasswordType(
-                                            passwordType.value_or("")),
+                                        iCloudKeyManagement::iterationsNbForPasswordType(passwordType.value_or("")),
                                         deviceType,
                                         deviceDesc,
                                         deviceUI};
@@ -177,7 +182,7 @@ void copyKeyFileFromOtherContextsIfItExistsForDeviceID(const std::shared_ptr<Con
     if (!store || deviceID.empty()) return;
     // One record per device: a store that has the device's record keeps it.
     if (ContextKeyInteractionController::contextKeyForDeviceID(deviceID, *store)) return;
-    for (const auto& other : ContextManagement::sharedInstance()->userAvailableFileContext()) {
+    for (const auto& other : store->registry()->userAvailableFileContext()) {
         if (other->name() == store->name()) continue;
         auto model = ContextKeyInteractionController::contextKeyForDeviceID(deviceID, *other);
         if (!model) continue;
@@ -190,7 +195,7 @@ void copyKeyFileFromOtherContextsIfItExistsForDeviceID(const std::shared_ptr<Con
 bool updateDataKeyForDeviceID(const std::shared_ptr<ContextObject>& store, const std::string& deviceID) {
     platform::assertMainQueue();
     std::optional<SecureBytes> key;
-    if (auto keys = DataKeyFactory::sharedInstance()->availableKeys()) {
+    if (auto keys = dataKeysOf(store)->availableKeys()) {
         auto it = keys->find(deviceID);
         if (it != keys->end()) key = it->second;
     }
@@ -200,7 +205,7 @@ bool updateDataKeyForDeviceID(const std::shared_ptr<ContextObject>& store, const
 
 void updateAllContextKeysFromAppCentralKeyFile(const std::shared_ptr<ContextObject>& store) {
     platform::assertMainQueue();
-    auto keys = DataKeyFactory::sharedInstance()->availableKeys();
+    auto keys = dataKeysOf(store)->availableKeys();
     if (!keys) return;
     for (const auto& [deviceID, key] : *keys)
         addKeyInContextWithDataKey(store, std::optional<SecureBytes>(key), deviceID);
@@ -240,7 +245,7 @@ void addKeyInContextWithKeyInfo(ContextObject& store, const platform::Value& key
     record->setenc_key(dataOf(keyInfo["enc_key"]));
     record->setpasswordType(textOf(keyInfo["passwordType"]));
     record->setlastUpdated(file_Representation::timeStamp());
-    EncFileManagement::sharedInstance()->saveDBInContext(store.moc());
+    EncFileManagement::saveDBInContext(store.moc());
 }
 
 void addKeyInContextWithURL(const std::shared_ptr<ContextObject>& store, const fs::path& url) {
@@ -272,7 +277,7 @@ void updateKeyInContextWithKeyInfo(const std::shared_ptr<ContextObject>& store, 
     else
         record->setLastUpdated(std::nullopt);
     record->setIterationCount(FileRepresentation::acceptedIterationCount(keyInfo["iter_cnt"]));
-    if (record->changeOccurred()) EncFileManagement::sharedInstance()->saveDBInContext(store->moc());
+    if (record->changeOccurred()) EncFileManagement::saveDBInContext(store->moc());
 }
 
 void importContextKeysMatchingPassword(
@@ -280,7 +285,7 @@ void importContextKeysMatchingPassword(
     std::span<const uint8_t> vaultMasterKey,
     const std::function<void(bool, std::vector<std::shared_ptr<ContextKey>>)>& completion) {
     platform::assertMainQueue();
-    auto factory = DataKeyFactory::sharedInstance();
+    auto factory = dataKeysOf(store);
     // What memory held before: a failed save puts it back, so that no later
     // save writes keys this import did not keep.
     const DataKeyFactory::Keys before = factory->availableKeys();

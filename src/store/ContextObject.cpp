@@ -76,7 +76,7 @@ void ContextObject::initInfoWithName(const std::string& name) {
     dataKeyUniqueFile_.reset();
     updateAllPathDependingOnContextDirectoryPath();
     shouldCreateManagedObject_ = true;
-    model_ = ContextManagement::sharedInstance()->userManagedObjectModel();
+    model_ = registry()->userManagedObjectModel();
     moc_.reset();
     synchronized_ = true;
     shareAcrossMultipleDevice_ = false;
@@ -265,7 +265,7 @@ std::optional<std::string> ContextObject::mainPasswordType() {
 
 int ContextObject::mainPasswordIterations() {
     platform::assertMainQueue();
-    return iCloudKeyManagement::sharedInstance()->iterationsNbForPasswordType(mainPasswordType().value_or(""));
+    return iCloudKeyManagement::iterationsNbForPasswordType(mainPasswordType().value_or(""));
 }
 
 void ContextObject::loadContextMasterKeyInMemoryWithUserPassword(const std::optional<std::string>& password,
@@ -282,7 +282,7 @@ void ContextObject::loadContextMasterKeyInMemoryWithUserPassword(const std::opti
         masterKey_ = SecureBytes(derived->key);
         return;
     }
-    masterKey_ = CryptoHelper::sharedInstance()->hmaSH1Salt(salt, iterations, *password);
+    masterKey_ = CryptoHelper().hmaSH1Salt(salt, iterations, *password);
 }
 
 void ContextObject::unloadContextMasterKeyFromMemory() { masterKey_.wipe(); }
@@ -320,13 +320,12 @@ std::string ContextObject::contextSizeString() const { return file_information::
 
 int64_t ContextObject::itemCount() const {
     platform::assertMainQueue();
-    return static_cast<int64_t>(ContextManagement::sharedInstance()->itemCountInManagedContext(moc_, nullptr));
+    return static_cast<int64_t>(ContextManagement::itemCountInManagedContext(moc_, nullptr));
 }
 
 std::vector<std::shared_ptr<CATEGORY>> ContextObject::catICs() const {
     platform::assertMainQueue();
-    return ContextManagement::sharedInstance()
-        ->categoryInManagedContext(moc_, nullptr)
+    return ContextManagement::categoryInManagedContext(moc_, nullptr)
         .value_or(std::vector<std::shared_ptr<CATEGORY>>{});
 }
 
@@ -335,8 +334,7 @@ std::vector<std::string> ContextObject::notProtectedCatIDs() const {
     auto predicate = platform::NSPredicate::predicateWithFormat(
         "NOT (IS_MASTER_CODE_PROTECTED == YES) OR (IS_MASTER_CODE_PROTECTED == nil)");
     std::vector<std::string> ids;
-    for (const auto& category : ContextManagement::sharedInstance()
-                                    ->categoryInManagedContext(moc_, predicate)
+    for (const auto& category : ContextManagement::categoryInManagedContext(moc_, predicate)
                                     .value_or(std::vector<std::shared_ptr<CATEGORY>>{}))
         if (auto id = category->categoryId()) ids.push_back(*id);
     return ids;
@@ -345,18 +343,16 @@ std::vector<std::string> ContextObject::notProtectedCatIDs() const {
 std::vector<std::shared_ptr<CATEGORY>> ContextObject::notProtectedCatICs() const {
     platform::assertMainQueue();
     auto predicate = platform::NSPredicate::predicateWithFormat("IS_MASTER_CODE_PROTECTED != YES");
-    return ContextManagement::sharedInstance()
-        ->categoryInManagedContext(moc_, predicate)
+    return ContextManagement::categoryInManagedContext(moc_, predicate)
         .value_or(std::vector<std::shared_ptr<CATEGORY>>{});
 }
 
 int ContextObject::initDefaultCategory() {
     platform::assertMainQueue();
     if (!moc_) return 0;
-    auto registry = ContextManagement::sharedInstance();
     const fs::path root = contextRootDirectoryPath();
     const auto entries = file_structure::contentOfDirectory(root);
-    if (registry->categoryCountInManagedContext(moc_, nullptr) > 0 || (entries && !entries->empty())) return 0;
+    if (ContextManagement::categoryCountInManagedContext(moc_, nullptr) > 0 || (entries && !entries->empty())) return 0;
 
     const fs::path folder = platform::NSBundle::mainBundle().resourcePath() / kDefaultCategoriesResource;
     auto names = platform::NSFileManager::contentsOfDirectoryAtPath(folder);
@@ -388,7 +384,13 @@ int ContextObject::initDefaultCategory() {
     return created;
 }
 
-void ContextObject::releaseMoc() { ContextManagement::sharedInstance()->unregisterContext(*this); }
+std::shared_ptr<ContextManagement> ContextObject::registry() const {
+    if (auto entered = registry_.lock()) return entered;
+    // Not entered in a vault's registry (yet): the app's.
+    return ContextManagement::sharedInstance();
+}
+
+void ContextObject::releaseMoc() { registry()->unregisterContext(*this); }
 
 void ContextObject::removeAllContextFilesDataWithCompletion(const Completion& completion) {
     platform::assertMainQueue();

@@ -26,6 +26,7 @@ class NSManagedObjectModel;
 namespace kestrin {
 
 class CATEGORY;
+class ContextManagement;
 class FirstInstallationInstaller;
 class RemoteContextKind;
 
@@ -149,6 +150,11 @@ public:
     void setMoc(std::shared_ptr<platform::NSManagedObjectContext> moc) { moc_ = std::move(moc); }
     const std::shared_ptr<platform::NSManagedObjectModel>& managedObjectModel() const { return model_; }
     void setManagedObjectModel(std::shared_ptr<platform::NSManagedObjectModel> model) { model_ = std::move(model); }
+    // The registry the store is entered in (set when its context is
+    // registered), whose data keys read its values; the process's while it
+    // is entered in none.
+    std::shared_ptr<ContextManagement> registry() const;
+    void setRegistry(std::weak_ptr<ContextManagement> registry) { registry_ = std::move(registry); }
 
     // ---- Flags ----
     // A live user store: its items need the device's data key, it takes part
@@ -357,6 +363,7 @@ private:
     bool shouldCreateManagedObject_ = true;
     std::shared_ptr<platform::NSManagedObjectContext> moc_;
     std::shared_ptr<platform::NSManagedObjectModel> model_;
+    std::weak_ptr<ContextManagement> registry_;
 
     bool synchronized_ = true;
     bool shareAcrossMultipleDevice_ = false;

@@ -342,8 +342,7 @@ void ContextObjectFactory::generateTempMasterKeyAndSaltForContextName(const std:
         if (tempContextSalts_.count(kindName)) return;
     }
     const std::string salt = CryptoHelper::getUUID();
-    SecureBytes key =
-        CryptoHelper::sharedInstance()->hmaSH1Salt(salt, ContextObject::mainPasswordIterations(), password);
+    SecureBytes key = CryptoHelper().hmaSH1Salt(salt, ContextObject::mainPasswordIterations(), password);
     platform::MutexLock lock(mutex_);
     tempContextSalts_[kindName] = platform::toBytes(salt);
     tempContextMasterKeys_[kindName] = std::move(key);

@@ -28,7 +28,7 @@ bool ContextObject::commitObject(const std::shared_ptr<platform::NSManagedObject
     std::shared_ptr<platform::NSManagedObjectContext> context = object ? object->managedObjectContext() : moc_;
     if (!context) context = moc_;
     if (!context) return false;
-    return EncFileManagement::sharedInstance()->saveDBInContext(context);
+    return EncFileManagement::saveDBInContext(context);
 }
 
 void ContextObject::startFullSynchronizationWithHandler(const ProgressHandler&, const SyncCompletion& completion) {

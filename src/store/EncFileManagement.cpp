@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "crypto/DataKeyFactory.h"
 #include "crypto/iCloudKeyManagement.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/MutexLock.h"
@@ -64,9 +65,12 @@ std::optional<fs::path> underCacheRoot(const char* name, bool nilOnFailure) {
 
 std::shared_ptr<EncFileManagement> EncFileManagement::sharedInstance() {
     // Lives as long as the process.
-    static platform::Singleton<EncFileManagement> shared;
+    static platform::Singleton<EncFileManagement> shared(
+        nullptr, [] { return std::make_shared<EncFileManagement>(DataKeyFactory::sharedInstance()); });
     return shared.get();
 }
+
+EncFileManagement::EncFileManagement(std::shared_ptr<DataKeyFactory> dataKeys) : dataKeys_(std::move(dataKeys)) {}
 
 // ---- Roots ----
 

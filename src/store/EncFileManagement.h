@@ -27,6 +27,7 @@ namespace kestrin {
 
 class CATEGORY;
 class ContextObject;
+class DataKeyFactory;
 class ITEM;
 
 // The fixed places of the app on the device and the small file services built
@@ -66,7 +67,13 @@ public:
     static constexpr const char* kImageCountKey = "IMG_COUNT";
     static constexpr const char* kVideoCountKey = "VID_COUNT";
 
+    // The process's instance, on the process's data keys.
     static std::shared_ptr<EncFileManagement> sharedInstance();
+
+    // Encrypts and decrypts attribute values with the keys of `dataKeys`.
+    explicit EncFileManagement(std::shared_ptr<DataKeyFactory> dataKeys);
+    EncFileManagement(const EncFileManagement&) = delete;
+    EncFileManagement& operator=(const EncFileManagement&) = delete;
 
     // ---- Roots ----
     static std::filesystem::path dirLibrary();
@@ -209,13 +216,16 @@ public:
     // save is reported to the user ("save DB") and the changes stay in the
     // context, so nothing entered is lost and the next save retries them. The
     // completion, when given, receives the outcome on the main thread.
-    bool saveDBInContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
-                         std::function<void(bool)> completion = {});
-    bool isDBContextMainThreadOnly(const platform::NSManagedObjectContext& context) const;
-    void manageDBErrorInContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
-                                const platform::Error& error);
+    // The rule holds no state: it needs no instance.
+    static bool saveDBInContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
+                                std::function<void(bool)> completion = {});
+    static bool isDBContextMainThreadOnly(const platform::NSManagedObjectContext& context);
+    static void manageDBErrorInContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
+                                       const platform::Error& error);
 
     // ---- Attribute encryption ----
+    // The data keys the values are encrypted with.
+    const DataKeyFactory& dataKeys() const { return *dataKeys_; }
     // The text's UTF-8 bytes encrypted with the device's data key; with no
     // device, the clear bytes. nullopt for an empty text or a device whose key
     // is not loaded.
@@ -305,6 +315,7 @@ public:
     void resetNamesGiven();
 
 private:
+    const std::shared_ptr<DataKeyFactory> dataKeys_;
     platform::Mutex namesMutex_;
     std::map<std::string, std::string> nameGiven_ KESTRIN_GUARDED_BY(namesMutex_);  // name handed out -> text asked for
 };

@@ -97,10 +97,8 @@ bool EncFileManagement::saveDBInContext(const std::shared_ptr<platform::NSManage
     }
     if (!platform::MainRunLoop::isMainThread()) {
         DDLogWarn("Save is not in main thread, call again from main thread.");
-        auto self = sharedInstance();
-        platform::MainRunLoop::enqueue([self, context, completion = std::move(completion)]() mutable {
-            self->saveDBInContext(context, completion);
-        });
+        platform::MainRunLoop::enqueue(
+            [context, completion = std::move(completion)]() mutable { saveDBInContext(context, completion); });
         return false;
     }
     if (!context->hasChanges()) {
@@ -117,7 +115,7 @@ bool EncFileManagement::saveDBInContext(const std::shared_ptr<platform::NSManage
     return saved;
 }
 
-bool EncFileManagement::isDBContextMainThreadOnly(const platform::NSManagedObjectContext&) const {
+bool EncFileManagement::isDBContextMainThreadOnly(const platform::NSManagedObjectContext&) {
     // Confinement and main-queue contexts are the only kinds there are.
     return true;
 }
@@ -135,7 +133,7 @@ std::optional<platform::Bytes> EncFileManagement::encryptStringForDeviceRef(
     const std::optional<std::string>& text, const std::optional<std::string>& deviceID) const {
     if (!text || text->empty()) return std::nullopt;
     platform::Bytes buffer = platform::toBytes(*text);
-    if (!Crypto::encrypWithDeviceIDIfNecessary(buffer, deviceID)) {
+    if (!Crypto::encrypWithDeviceIDIfNecessary(buffer, deviceID, *dataKeys_)) {
         Encryption::wipeMemory(buffer);
         return std::nullopt;
     }
@@ -170,7 +168,7 @@ bool EncFileManagement::decryptBytesWithDeviceRef(std::span<const uint8_t> data,
     if (!deviceID)  // without a device the value is stored in the clear
         text.assign(data.begin(), data.end());
     else
-        ok = DataKeyFactory::sharedInstance()->decryptTextWithDataKeyForDevice(data, *deviceID, text);
+        ok = dataKeys_->decryptTextWithDataKeyForDevice(data, *deviceID, text);
     if (ok && !DataKeyFactory::isDataConsistent(
                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
         ok = false;
@@ -249,8 +247,8 @@ std::shared_ptr<CATEGORY> EncFileManagement::createCategoryIntoDBContext(
     auto device = category->ENCRYPT_DEVICE();
     if (device && !device->empty()) {
         // The target store needs the device's key record to read those values.
-        Keys::addKeyInContextWithDataKey(fileContext.shared_from_this(),
-                                         DataKeyFactory::sharedInstance()->getDataKeyForDevice(*device), *device);
+        Keys::addKeyInContextWithDataKey(fileContext.shared_from_this(), dataKeys_->getDataKeyForDevice(*device),
+                                         *device);
     }
     return category;
 }

@@ -128,7 +128,7 @@ std::optional<platform::Bytes> EncFileManagement::DEPRECATED_getDataForDocumentT
     auto path = DEPRECATED_getPathForItem(itemID, type, context, false);
     if (!path) return std::nullopt;
     auto bytes = NSFileManager::contentsAtPath(*path);
-    if (!bytes || !Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID)) return std::nullopt;
+    if (!bytes || !Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID, *dataKeys_)) return std::nullopt;
     return bytes;
 }
 
@@ -138,7 +138,7 @@ bool EncFileManagement::DEPRECATED_encryptFile(const fs::path& file, int type, c
     if (!path) return false;
     platform::Error error;
     if (deviceID) {
-        auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*deviceID);
+        auto key = dataKeys_->getDataKeyForDevice(*deviceID);
         if (!key) return false;
         if (!FileCipher::encryptFileAtPath(file, *path, key->span(), &error)) {
             DDLogError("Error writting file :{}", error.localizedDescription());

@@ -18,8 +18,7 @@ bool createFirstKeyFile(const std::filesystem::path& keyFile, const std::optiona
         ErrorManagement::displayCriticalError(PasswordClassMain::errorKeyFileAlreadyExists(keyFile.string()), context);
         return false;
     }
-    std::optional<SecureBytes> masterKey =
-        MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, passwordType);
+    std::optional<SecureBytes> masterKey = MasterKeyManagement::generateKeyDataWithPassword(password, passwordType);
     if (!masterKey) return false;
     auto dataKeys = DataKeyFactory::sharedInstance();
     const std::string deviceID = CryptoHelper::getDeviceID();

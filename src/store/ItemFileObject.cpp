@@ -35,7 +35,7 @@ std::shared_ptr<ItemFileObject> ItemFileObject::fileObjectAtURL(const fs::path& 
 }
 
 std::shared_ptr<ITEM> ItemFileObject::itemFromDBWithID(const std::string& itemID) const {
-    auto found = ContextManagement::sharedInstance()->itemInManagedObject(
+    auto found = ContextManagement::itemInManagedObject(
         moc(), platform::NSPredicate::predicateWithFormat("ITEM_ID=%@", {itemID}), {});
     if (!found || found->empty()) return nullptr;
     if (found->size() == 1) return found->front();

@@ -520,7 +520,7 @@ bool downloadAndWait(const fs::path& url) {
 // ---- Encrypted documents ----
 
 bool encryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID& deviceID) {
-    if (!Crypto::encrypWithDeviceIDIfNecessary(data, deviceID)) return false;
+    if (!Crypto::encrypWithDeviceIDIfNecessary(data, deviceID, *DataKeyFactory::sharedInstance())) return false;
     // The new file replaces the old one in one rename: an interrupted write
     // leaves the previous document whole.
     if (NSFileManager::writeAtomically(url, data, EncFileManagement::optionFile())) return true;
@@ -531,7 +531,8 @@ bool encryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID&
 std::optional<platform::Bytes> unecryptedDataWithDeviceID(const fs::path& url, const DeviceID& deviceID) {
     auto bytes = readBoundedData(url);
     if (!bytes) return std::nullopt;
-    if (!Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID)) return std::nullopt;
+    if (!Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID, *DataKeyFactory::sharedInstance()))
+        return std::nullopt;
     return bytes;
 }
 
@@ -629,7 +630,7 @@ bool copyFileInClearAtURL(const fs::path& url, const fs::path& destination, cons
 }
 
 bool decryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID& deviceID) {
-    if (!Crypto::decryptWithDeviceIDIfNecessary(data, deviceID)) return false;
+    if (!Crypto::decryptWithDeviceIDIfNecessary(data, deviceID, *DataKeyFactory::sharedInstance())) return false;
     platform::Error error;
     if (NSFileManager::writeAtomically(url, data, EncFileManagement::optionFile(), &error)) return true;
     ErrorManagement::displayCriticalError(error, "decryptAndWrite");

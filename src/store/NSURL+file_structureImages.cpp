@@ -1,4 +1,5 @@
 // NSURL(file_structure): pictures written and read encrypted for a device.
+#include "crypto/DataKeyFactory.h"
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/foundation/DeviceProfile.h"
@@ -50,7 +51,7 @@ std::optional<platform::Bytes> encryptedFileRepresentationOfImage(const std::sha
                                                                   int compression, const DeviceID& deviceID) {
     auto data = fileRepresentationOfImage(image, compression);
     if (!data) return std::nullopt;
-    if (!Crypto::encrypWithDeviceIDIfNecessary(*data, deviceID)) {
+    if (!Crypto::encrypWithDeviceIDIfNecessary(*data, deviceID, *DataKeyFactory::sharedInstance())) {
         Encryption::wipeMemory(*data);
         return std::nullopt;
     }

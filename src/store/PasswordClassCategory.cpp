@@ -69,7 +69,7 @@ bool PasswordClassCategory::isPasswordGoodForRecord(const CATEGORY& record, cons
     platform::assertMainQueue();
     if (!password || !AuthenticationManagement::isAuthenticated()) return false;
     std::optional<std::string> stored = passwordImageForRecord(record, kSealKey);
-    return stored && !stored->empty() && *stored == CryptoHelper::sharedInstance()->md5(*password);
+    return stored && !stored->empty() && *stored == CryptoHelper().md5(*password);
 }
 
 std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const CATEGORY& record,
@@ -144,7 +144,7 @@ bool PasswordClassCategory::saveUserPassword(const std::optional<std::string>& p
     auto record = category ? category->categoryRecord() : nullptr;
     const bool storing = record && password;
     if (storing) {
-        record->setENC_PASSWORD(sealed(CryptoHelper::sharedInstance()->md5(*password)));
+        record->setENC_PASSWORD(sealed(CryptoHelper().md5(*password)));
         record->setENC_PASSWORD_TYPE(type ? sealed(*type) : std::nullopt);
         record->setENC_SEC_ANSWER_1(sealed(answer1));
         record->setENC_SEC_QUESTION_1(sealed(question1));

@@ -41,9 +41,8 @@ bool PasswordClassFake::changeCurrentPassword(const std::optional<std::string>& 
     const std::optional<std::string> newType = type ? type : PasswordTypes::mainPasswordType();
     std::optional<std::string> oldType = getFakeSafePasswordCodeType();
     if (!oldType) oldType = PasswordTypes::mainPasswordType();
-    auto masterKeys = MasterKeyManagement::sharedInstance();
-    std::optional<SecureBytes> newKey = masterKeys->generateKeyDataWithPassword(newPassword, newType);
-    std::optional<SecureBytes> oldKey = masterKeys->generateKeyDataWithPassword(currentPassword, oldType);
+    std::optional<SecureBytes> newKey = MasterKeyManagement::generateKeyDataWithPassword(newPassword, newType);
+    std::optional<SecureBytes> oldKey = MasterKeyManagement::generateKeyDataWithPassword(currentPassword, oldType);
     if (!newKey) return false;
     // A wrong old code reads no key from "fakekeys": the re-keying refuses
     // and the file stays as it was.

@@ -103,11 +103,9 @@ bool PasswordClassMain::isPasswordGood(const std::optional<std::string>& passwor
     platform::assertMainQueue();
     if (KeyFileUpgrade::needUpgradeCryptoToVersion3(currentStateKeyFile()))
         return KeyFileUpgrade::DEPRECATED_isPasswordGood(password, currentStateKeyFile());
-    std::optional<SecureBytes> masterKey =
-        MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, passwordType);
+    std::optional<SecureBytes> masterKey = MasterKeyManagement::generateKeyDataWithPassword(password, passwordType);
     if (!masterKey) return false;
-    auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(),
-                                                                            masterKey->span());
+    auto keys = DataKeyFactory::getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), masterKey->span());
     return keys && !keys->empty();
 }
 
@@ -205,9 +203,8 @@ bool PasswordClassMain::changePassword(const std::optional<std::string>& current
         ErrorManagement::displayCriticalErrorMessage(std::string(kPasswordNotValidMessage));
         return false;
     }
-    auto masterKeys = MasterKeyManagement::sharedInstance();
-    std::optional<SecureBytes> newKey = masterKeys->generateKeyDataWithPassword(newPassword, newType);
-    std::optional<SecureBytes> oldKey = masterKeys->generateKeyDataWithPassword(currentPassword, currentType);
+    std::optional<SecureBytes> newKey = MasterKeyManagement::generateKeyDataWithPassword(newPassword, newType);
+    std::optional<SecureBytes> oldKey = MasterKeyManagement::generateKeyDataWithPassword(currentPassword, currentType);
     if (!newKey || !oldKey) {
         ErrorManagement::displayCriticalErrorMessage(std::string(kPasswordNotValidMessage));
         return false;

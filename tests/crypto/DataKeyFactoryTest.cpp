@@ -444,7 +444,7 @@ TEST_F(DataKeyFactoryTest, ABatchOfValuesReadsAsEachValueAlone) {
                                        sealed(keyB, 30),   badPadding,         Bytes(15, 3),      Bytes(),
                                        sealed(keyA, 4079), sealed(keyA, 4080), sealed(keyA, 0)};
     auto check = [&](const std::string& device, const char* when) -> size_t {
-        ShortValueBatch batch(device);
+        ShortValueBatch batch(device, *factory);
         for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(batch.add(values[i]), i);
         batch.decrypt();
         size_t read = 0;
@@ -468,7 +468,7 @@ TEST_F(DataKeyFactoryTest, ABatchOfValuesReadsAsEachValueAlone) {
     check(kDeviceC, "a device without a key");
     const auto configuration = factory->getDataKeyForDevice(DataKeyFactory::kConfigurationDeviceID);
     ASSERT_TRUE(configuration);
-    ShortValueBatch batch(DataKeyFactory::kConfigurationDeviceID);
+    ShortValueBatch batch(DataKeyFactory::kConfigurationDeviceID, *factory);
     batch.add(sealed(*configuration, 20));
     batch.decrypt();
     ASSERT_TRUE(batch.clearValue(0));
@@ -485,7 +485,7 @@ TEST_F(DataKeyFactoryTest, AClearedBatchReadsNewValuesAsAFreshOne) {
         EXPECT_TRUE(Crypto::encryptWithBinaryKey(data, key.span()));
         return data;
     };
-    ShortValueBatch batch(kDeviceA);
+    ShortValueBatch batch(kDeviceA, *factory);
     for (std::size_t round = 0; round < 3; ++round) {
         const std::vector<Bytes> values = {sealed(keyA, 1 + round), sealed(keyA, 16), sealed(keyA, 100 + round),
                                            sealed(keyA, 5000), sealed(keyB, 30), Bytes(15, 3)};

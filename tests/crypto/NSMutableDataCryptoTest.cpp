@@ -309,19 +309,22 @@ TEST_F(NSMutableDataCryptoDevice, DeviceIdentifierOperations) {
 
     // No device: clear storage, YES.
     Bytes data = plain;
-    EXPECT_TRUE(Crypto::encrypWithDeviceIDIfNecessary(data, std::nullopt));
+    EXPECT_TRUE(Crypto::encrypWithDeviceIDIfNecessary(data, std::nullopt, *DataKeyFactory::sharedInstance()));
     EXPECT_EQ(data, plain);
-    EXPECT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(data, std::nullopt));
+    EXPECT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(data, std::nullopt, *DataKeyFactory::sharedInstance()));
     EXPECT_EQ(data, plain);
 
     // A device without a loaded key: NO, unchanged.
-    EXPECT_FALSE(Crypto::encrypWithDeviceIDIfNecessary(data, std::string("DEVICE-A")));
+    EXPECT_FALSE(
+        Crypto::encrypWithDeviceIDIfNecessary(data, std::string("DEVICE-A"), *DataKeyFactory::sharedInstance()));
     EXPECT_EQ(data, plain);
 
     // The configuration key works while locked.
-    ASSERT_TRUE(Crypto::encrypWithDeviceIDIfNecessary(data, std::string(DataKeyFactory::kConfigurationDeviceID)));
+    ASSERT_TRUE(Crypto::encrypWithDeviceIDIfNecessary(data, std::string(DataKeyFactory::kConfigurationDeviceID),
+                                                      *DataKeyFactory::sharedInstance()));
     EXPECT_NE(data, plain);
-    ASSERT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(data, std::string(DataKeyFactory::kConfigurationDeviceID)));
+    ASSERT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(data, std::string(DataKeyFactory::kConfigurationDeviceID),
+                                                       *DataKeyFactory::sharedInstance()));
     EXPECT_EQ(data, plain);
 
     // A loaded key is used.
@@ -329,7 +332,8 @@ TEST_F(NSMutableDataCryptoDevice, DeviceIdentifierOperations) {
     SecureBytes key = SecureBytes::fromString("0123456789ABCDEF0123456789ABCDEF");
     keys->emplace("DEVICE-A", key);
     factory->setAvailableKeys(keys);
-    ASSERT_TRUE(Crypto::encrypWithDeviceIDIfNecessary(data, std::string("DEVICE-A")));
+    ASSERT_TRUE(
+        Crypto::encrypWithDeviceIDIfNecessary(data, std::string("DEVICE-A"), *DataKeyFactory::sharedInstance()));
     Bytes direct = plain;
     ASSERT_TRUE(Crypto::encryptWithBinaryKey(direct, key));
     EXPECT_EQ(data, direct);

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "crypto/DataKeyFactory.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/CategoryErrors.h"
 #include "platform/foundation/PropertyList.h"
@@ -89,7 +90,8 @@ TEST_F(CategoryCommitTest, IconThatFailedToSaveStaysPending) {
     // Sealed with the shared key: not the picture in the clear, and readable back.
     platform::Bytes stored = *platform::NSFileManager::contentsAtPath(iconURL);
     EXPECT_NE(stored, png);
-    ASSERT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(stored, std::string(DataKeyFactory::kConfigurationDeviceID)));
+    ASSERT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(stored, std::string(DataKeyFactory::kConfigurationDeviceID),
+                                                       *DataKeyFactory::sharedInstance()));
     EXPECT_EQ(stored, png);
 }
 

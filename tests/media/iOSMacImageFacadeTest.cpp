@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MediaFixtures.h"
+#include "crypto/DataKeyFactory.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "media/UIImage+Crypto.h"
 #include "media/iOSMacFileRepresentation.h"
@@ -74,7 +75,8 @@ TEST_F(iOSMacImageFacadeTest, EncryptedPictureBytesDecryptToAPictureAndFailWitho
     auto encrypted = Crypto::dataWithCompresssion(image, 0, device);
     ASSERT_TRUE(encrypted);
     EXPECT_NE(*encrypted, *iOSMacImage::imagePNGRepresentation(image));
-    ASSERT_TRUE(kestrin::Crypto::decryptWithDeviceIDIfNecessary(*encrypted, device));
+    ASSERT_TRUE(kestrin::Crypto::decryptWithDeviceIDIfNecessary(*encrypted, device,
+                                                                *kestrin::DataKeyFactory::sharedInstance()));
     const auto decoded = iOSMacImage::imageWithData(*encrypted);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->cgImage()->pixelAt(5, 3), image->cgImage()->pixelAt(5, 3));

@@ -2,6 +2,7 @@
 #include <map>
 #include <set>
 
+#include "crypto/DataKeyFactory.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/foundation/NSBundle.h"
@@ -25,7 +26,8 @@ using platform::NSSortDescriptor;
 std::optional<std::string> decrypt(const std::optional<platform::Bytes>& data) {
     if (!data || data->empty()) return std::nullopt;
     platform::Bytes bytes = *data;
-    if (!Crypto::decryptWithDeviceIDIfNecessary(bytes, std::string(ConfigurationSeed::kEncryptDevice)))
+    if (!Crypto::decryptWithDeviceIDIfNecessary(bytes, std::string(ConfigurationSeed::kEncryptDevice),
+                                                *DataKeyFactory::sharedInstance()))
         return std::nullopt;
     return std::string(bytes.begin(), bytes.end());
 }

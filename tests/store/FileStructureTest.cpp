@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "crypto/DataKeyFactory.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/foundation/PropertyList.h"
 #include "store/DocumentPackage.h"
@@ -180,7 +181,8 @@ TEST_F(FileStructureTest, MoveAndEncryptStreamsIntoPlaceAndKeepsTheSourceOnFailu
     EXPECT_EQ(file_information::sizeInBytes(destination), static_cast<int64_t>((big.size() / 16 + 1) * 16));
     // Streaming gives the same bytes as the in-memory cipher.
     Bytes expected = big;
-    ASSERT_TRUE(Crypto::encrypWithDeviceIDIfNecessary(expected, std::string("DEV-A")));
+    ASSERT_TRUE(
+        Crypto::encrypWithDeviceIDIfNecessary(expected, std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
     EXPECT_TRUE(platform::toBytes(readFile(destination)) == expected);
     EXPECT_TRUE(fsx::unecryptedDataWithDeviceID(destination, std::string("DEV-A")) == big);
 

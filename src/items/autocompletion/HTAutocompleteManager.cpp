@@ -7,6 +7,7 @@
 #include <utility>
 #include <unordered_map>
 
+#include "crypto/DataKeyFactory.h"
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/CategoryInteractionController.h"
@@ -98,7 +99,7 @@ std::vector<std::string> HTAutocompleteManager::excludedCategiesInContext(const 
     std::vector<std::string> excluded;
     auto current = CurrentCategoryManager::currentCategoryIC();
     const auto currentID = current ? current->catID() : std::nullopt;
-    auto categories = ContextManagement::sharedInstance()->categoryInManagedContext(
+    auto categories = ContextManagement::categoryInManagedContext(
         store.moc(), platform::NSPredicate::predicateWithFormat("IS_MASTER_CODE_PROTECTED == YES"));
     if (!categories) return excluded;
     for (const auto& category : *categories) {
@@ -113,7 +114,9 @@ namespace {
 // comes out empty and is left out of every list and count.
 bool openLogin(platform::Bytes& value, const std::optional<std::string>& device) {
     static const std::optional<std::string> none;
-    return Crypto::decryptWithDeviceIDIfNecessary(value, device && device->empty() ? none : device) && !value.empty();
+    return Crypto::decryptWithDeviceIDIfNecessary(value, device && device->empty() ? none : device,
+                                                  *DataKeyFactory::sharedInstance()) &&
+           !value.empty();
 }
 
 // The device of the row being read as the optional text decryption takes,

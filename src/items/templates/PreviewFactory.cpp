@@ -47,7 +47,7 @@ void PreviewFactory::resetSharedInstance() { shared().reset(); }
 PreviewFactory::Items PreviewFactory::templatesOfStore() {
     auto config = ContextManagement::sharedInstance()->availableConfigContext();
     if (!config) return {};
-    auto items = ContextManagement::sharedInstance()->itemInContext(
+    auto items = ContextManagement::itemInContext(
         *config, platform::NSPredicate::predicateWithFormat("IS_DEFAULT == %@", {platform::Value("P")}),
         std::vector<platform::NSSortDescriptor>{});
     return items ? *items : Items{};
@@ -62,7 +62,7 @@ PreviewFactory::Items PreviewFactory::previewAvailableForUser() {
     }
     Items list;
     if (auto config = ContextManagement::sharedInstance()->availableConfigContext()) {
-        auto all = ContextManagement::sharedInstance()->itemInContext(
+        auto all = ContextManagement::itemInContext(
             *config, nullptr,
             std::vector<platform::NSSortDescriptor>{platform::NSSortDescriptor("PREVIEW_SECTION", false),
                                                     platform::NSSortDescriptor("ORDER", true)});

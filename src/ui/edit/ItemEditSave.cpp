@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crypto/DataKeyFactory.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/ItemInterationController.h"
@@ -50,7 +51,7 @@ bool stored(platform::Error* error, Write&& write) {
 // encryption failed (nothing set: the login is never stored in clear).
 std::shared_ptr<platform::NSUserDefaults> encryptedLastUsedLogin(const std::string& login) {
     platform::Bytes bytes(login.begin(), login.end());
-    if (!Crypto::encrypWithDeviceIDIfNecessary(bytes, CryptoHelper::getDeviceID())) {
+    if (!Crypto::encrypWithDeviceIDIfNecessary(bytes, CryptoHelper::getDeviceID(), *DataKeyFactory::sharedInstance())) {
         // The buffer still holds the login in clear: wipe it before release.
         std::fill(bytes.begin(), bytes.end(), uint8_t{0});
         return nullptr;

@@ -107,7 +107,8 @@ TEST_F(ItemEditSaveTest, NewItemIsCommittedWithTheTypedValuesThenAnnounced) {
     ASSERT_TRUE(bytes);
     EXPECT_NE(platform::toString(*bytes), "jdoe");
     platform::Bytes clear = *bytes;
-    ASSERT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(clear, CryptoHelper::getDeviceID()));
+    ASSERT_TRUE(
+        Crypto::decryptWithDeviceIDIfNecessary(clear, CryptoHelper::getDeviceID(), *DataKeyFactory::sharedInstance()));
     EXPECT_EQ(platform::toString(clear), "jdoe");
 }
 

@@ -1,0 +1,110 @@
+#include "store/Vault.h"
+
+#include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "crypto/MasterKeyManagement.h"
+#include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/NSFileManager.h"
+#include "store/ContextManagement.h"
+#include "store/EncFileManagement.h"
+#include "store/VaultFileSystem.h"
+
+namespace kestrin {
+
+namespace {
+
+// A vault of its own derives its master key with the default passcode type:
+// the main type is a setting of the device, not of a folder.
+const std::optional<std::string> kOwnPasscodeType;
+
+}  // namespace
+
+std::shared_ptr<Vault> Vault::app() {
+    // The composition of the app's vault: while the core moves to a vault
+    // handed down, the shared instances are the app's vault's services.
+    return std::make_shared<Vault>(ProcessServices{});
+}
+
+Vault::Vault(ProcessServices)
+    : fileSystem_(VaultFileSystem::device()),
+      dataKeys_(DataKeyFactory::sharedInstance()),
+      masterKeys_(MasterKeyManagement::sharedInstance()),
+      cipher_(CryptoHelper::sharedInstance()),
+      files_(EncFileManagement::sharedInstance()),
+      stores_(ContextManagement::sharedInstance()) {}
+
+Vault::Vault(const std::filesystem::path& root, std::shared_ptr<VaultFileSystem> fileSystem)
+    : root_(root),
+      fileSystem_(fileSystem ? std::move(fileSystem) : VaultFileSystem::device()),
+      dataKeys_(std::make_shared<DataKeyFactory>(root / EncFileManagement::kUserKeysName /
+                                                 EncFileManagement::kMainKeyFileName)),
+      masterKeys_(std::make_shared<MasterKeyManagement>(dataKeys_)),
+      cipher_(std::make_shared<CryptoHelper>()),
+      files_(std::make_shared<EncFileManagement>(dataKeys_)),
+      stores_(std::make_shared<ContextManagement>(dataKeys_)) {
+    dataKeys_->setKeyFileWriter(VaultFileSystem::keyFileWriter(fileSystem_));
+    platform::NSFileManager::createDirectoryAtPath(storesFolder());
+}
+
+Vault::~Vault() {
+    // The app's keys are the process's: only the lock wipes them.
+    if (!root_.empty()) release();
+}
+
+std::filesystem::path Vault::keyFilePath() const { return dataKeys_->keyFilePath(); }
+
+std::filesystem::path Vault::storesFolder() const {
+    if (root_.empty()) return EncFileManagement::dirLocalContainer().value_or(std::filesystem::path());
+    return root_ / EncFileManagement::kUserContextName;
+}
+
+bool Vault::createKeyFile(const std::string& passcode, platform::Error* error) {
+    const std::filesystem::path keyFile = keyFilePath();
+    if (platform::NSFileManager::fileExistsAtPath(keyFile))
+        return platform::fail(error, platform::NSFileManager::posixError(EEXIST, keyFile));
+    std::optional<SecureBytes> masterKey = MasterKeyManagement::generateKeyDataWithPassword(passcode, kOwnPasscodeType);
+    if (!masterKey) return platform::fail(error, platform::NSFileManager::posixError(EINVAL, keyFile));
+    DataKeyFactory::KeyMap keys;
+    keys.emplace(CryptoHelper::getDeviceID(), dataKeys_->generateRandomKey());
+    return dataKeys_->saveDataKeys(keys, masterKey->span(), keyFile, error);
+}
+
+bool Vault::unlock(const std::string& passcode) {
+    platform::assertMainQueue();
+    std::optional<SecureBytes> masterKey = MasterKeyManagement::generateKeyDataWithPassword(passcode, kOwnPasscodeType);
+    if (!masterKey) return false;
+    std::optional<DataKeyFactory::KeyMap> keys =
+        DataKeyFactory::getDataKeysFromFileAtPath(keyFilePath(), masterKey->span());
+    if (!keys || keys->empty()) return false;
+    install(std::move(*keys), std::move(*masterKey), passcode, kOwnPasscodeType);
+    return true;
+}
+
+void Vault::install(DataKeyFactory::KeyMap keys, SecureBytes masterKey, const std::string& passcode,
+                    const std::optional<std::string>& passcodeType) {
+    platform::assertMainQueue();
+    // Keys held before are wiped before anything replaces them.
+    release();
+    dataKeys_->setAvailableKeys(std::make_shared<const DataKeyFactory::KeyMap>(std::move(keys)));
+    masterKeys_->setMasterKey(std::move(masterKey));
+    // The stores salted with the device identifier (the local and the decoy
+    // store) take the master key itself: the same derivation.
+    const MasterKeyManagement::Key installed = masterKeys_->masterKey();
+    const ContextObject::DerivedKey derived{
+        CryptoHelper::getDeviceID(), MasterKeyManagement::iterationsNbForPasswordType(passcodeType), installed->span()};
+    stores_->loadAllContextsMasterKeyWithUserPassword(passcode, &derived);
+}
+
+bool Vault::isUnlocked() const {
+    const MasterKeyManagement::Key masterKey = masterKeys_->masterKey();
+    const DataKeyFactory::Keys keys = dataKeys_->availableKeys();
+    return masterKey && !masterKey->empty() && keys && !keys->empty();
+}
+
+void Vault::release() {
+    masterKeys_->unloadMasterKeyFromMemory();
+    stores_->unloadAllContextsMasterKey();
+    dataKeys_->removeDataKeyFromMemory();
+}
+
+}  // namespace kestrin
