@@ -205,6 +205,13 @@ void BM_OpenAndSearch(benchmark::State& state) {
     // The first iteration's mapped file pages and heap once the list was made.
     const long anonymousBefore = residentKiB("RssAnon:");
     long openedMapped = 0, openedAnonymous = 0;
+    // The first iteration's heap in use once the list was made, and once the
+    // plain word was searched: what the search keeps for the next, narrower one.
+    size_t openedHeap = 0, searchedHeap = 0;
+    auto heapInUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return heap.uordblks + heap.hblkhd;
+    };
     for (auto _ : state) {
         // Open as after a launch: the stores, the key file and the key derivation.
         ContextManagement::resetSharedInstance();
@@ -218,9 +225,13 @@ void BM_OpenAndSearch(benchmark::State& state) {
             openedPeak = bench::peakResidentSinceResetKiB();
             openedMapped = fileResidentKiB() - mappedBefore;
             openedAnonymous = residentKiB("RssAnon:") - anonymousBefore;
+            openedHeap = heapInUse();
         }
         plain = search("example", all);
-        if (searchedPeak < 0) searchedPeak = bench::peakResidentSinceResetKiB();
+        if (searchedPeak < 0) {
+            searchedPeak = bench::peakResidentSinceResetKiB();
+            searchedHeap = heapInUse();
+        }
         kind = search("kind:pdf", all);
         // The store's file pages read through its memory map count in the
         // resident memory until the store closes (the next open).
@@ -238,6 +249,12 @@ void BM_OpenAndSearch(benchmark::State& state) {
     // The first iteration's peak growth once the list was made, and once the plain word was searched.
     state.counters["first_open_peak_growth_MiB"] = static_cast<double>(openedPeak - before) / 1024.0;
     state.counters["first_search_peak_growth_MiB"] = static_cast<double>(searchedPeak - before) / 1024.0;
+    // The same per item: the loop's peak, the list's part of it, and the heap the search keeps.
+    state.counters["loop_peak_growth_KiB_per_item"] =
+        static_cast<double>(bench::peakResidentSinceResetKiB() - before) / items;
+    state.counters["first_open_peak_growth_KiB_per_item"] = static_cast<double>(openedPeak - before) / items;
+    state.counters["search_kept_B_per_item"] =
+        (static_cast<double>(searchedHeap) - static_cast<double>(openedHeap)) / items;
     state.counters["first_open_mapped_file_MiB"] = static_cast<double>(openedMapped) / 1024.0;
     state.counters["first_open_anonymous_MiB"] = static_cast<double>(openedAnonymous) / 1024.0;
     // Of which, at most: pages of the store's file, mapped (clean, shared with the page cache).

@@ -691,11 +691,11 @@ const std::vector<std::shared_ptr<NSManagedObject>>& NSManagedObjectContext::mem
 }
 
 std::vector<NSManagedObjectContext::StoredMembers> NSManagedObjectContext::storedMembersOf(
-    const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name, const std::string& attribute,
+    size_t count, const ObjectAt& objectAt, const std::string& name, const std::string& attribute,
     const std::function<void(size_t, NSManagedObject&, const NSRelationshipDescription&, size_t)>& inMemory) {
     std::vector<StoredMembers> groups;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const auto& o = objects[i];
+    for (size_t i = 0; i < count; ++i) {
+        NSManagedObject* const o = objectAt(i);
         if (!o || !owns(*o)) continue;
         const auto* r = o->entity().relationshipNamed(name);
         if (!r || !r->isToMany()) continue;
@@ -717,7 +717,7 @@ std::vector<NSManagedObjectContext::StoredMembers> NSManagedObjectContext::store
         if (group == groups.end()) {
             // Sized once for the objects left: a list's objects mostly share one relationship.
             group = groups.insert(groups.end(), StoredMembers{r, a, {}});
-            group->owners.reserve(objects.size() - i);
+            group->owners.reserve(count - i);
         }
         group->owners.add(ManagedObjectAccess::key(*o), i);
     }
@@ -731,7 +731,7 @@ std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContex
     assertOwnQueue(type_);
     std::vector<std::vector<std::shared_ptr<NSManagedObject>>> result(objects.size());
     if (records_.empty() || values.empty()) return result;
-    auto groups = storedMembersOf(objects, name, attribute,
+    auto groups = storedMembersOf(objects.size(), [&](size_t at) { return objects[at].get(); }, name, attribute,
                                   [&](size_t place, NSManagedObject& o, const NSRelationshipDescription& r, size_t index) {
                                       for (const auto& m : members(o, r)) {
                                           const Value& v = ManagedObjectAccess::value(*m, index);
@@ -767,11 +767,21 @@ std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContex
 std::vector<bool> NSManagedObjectContext::visitStoredMembersMatching(
     const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name, const std::string& attribute,
     const std::vector<Value>& values, const std::vector<std::string>& columns, const StoredMemberVisitor& visit) {
+    return visitStoredMembersMatching(
+        objects.size(), [&](size_t place) { return objects[place].get(); }, name, attribute, values, columns, visit);
+}
+
+std::vector<bool> NSManagedObjectContext::visitStoredMembersMatching(size_t count, const ObjectAt& objectAt,
+                                                                     const std::string& name,
+                                                                     const std::string& attribute,
+                                                                     const std::vector<Value>& values,
+                                                                     const std::vector<std::string>& columns,
+                                                                     const StoredMemberVisitor& visit) {
     assertOwnQueue(type_);
-    std::vector<bool> visited(objects.size(), false);
+    std::vector<bool> visited(count, false);
     if (records_.empty() || !coordinator_ || !coordinator_->store()) return visited;
-    auto groups = storedMembersOf(objects, name, attribute, [](size_t, NSManagedObject&, const NSRelationshipDescription&,
-                                                               size_t) {});
+    auto groups = storedMembersOf(count, objectAt, name, attribute,
+                                  [](size_t, NSManagedObject&, const NSRelationshipDescription&, size_t) {});
     for (auto& group : groups) {
         const NSRelationshipDescription& inverse = *group.relationship->inverseRelationship();
         const NSEntityDescription& destination = *group.relationship->destinationEntity();

@@ -107,6 +107,13 @@ public:
                                                  const std::vector<Value>& values,
                                                  const std::vector<std::string>& columns,
                                                  const StoredMemberVisitor& visit);
+    // The same for `count` objects, the one at each place given by `objectAt`
+    // (null for none) and held by the caller meanwhile: no list of them is made.
+    using ObjectAt = std::function<NSManagedObject*(size_t place)>;
+    std::vector<bool> visitStoredMembersMatching(size_t count, const ObjectAt& objectAt, const std::string& name,
+                                                 const std::string& attribute, const std::vector<Value>& values,
+                                                 const std::vector<std::string>& columns,
+                                                 const StoredMemberVisitor& visit);
 
     // Every object of the entity `entityName` read straight from the store
     // without making objects, for an entity without unsaved changes in this
@@ -244,8 +251,7 @@ private:
     // `inMemory` gets the others that have it (place, object, relationship,
     // index of `attribute`).
     std::vector<StoredMembers> storedMembersOf(
-        const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name,
-        const std::string& attribute,
+        size_t count, const ObjectAt& objectAt, const std::string& name, const std::string& attribute,
         const std::function<void(size_t, NSManagedObject&, const NSRelationshipDescription&, size_t)>& inMemory);
 
     bool owns(const NSManagedObject& object) const;

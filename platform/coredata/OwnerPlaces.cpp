@@ -30,6 +30,9 @@ void OwnerPlaces::seal() {
     inOrder_.clear();
     inOrder_.reserve(first.size());
     for (uint32_t index : first) inOrder_.push_back(sorted_[index]);
+    std::vector<uint32_t>().swap(first);
+    // Each key at one place: its index is where its place is.
+    if (places_.size() == sorted_.size()) std::vector<uint32_t>().swap(starts_);
 
     // Keys close together (a run of primary keys) are found by index.
     slots_.clear();
@@ -40,6 +43,7 @@ void OwnerPlaces::seal() {
     slots_.assign(static_cast<size_t>(span), kNone);
     for (size_t i = 0; i < sorted_.size(); ++i)
         slots_[static_cast<size_t>(sorted_[i] - lowest_)] = static_cast<uint32_t>(i);
+    std::vector<int64_t>().swap(sorted_);  // found by index from now on
 }
 
 uint32_t OwnerPlaces::indexOf(int64_t key) const {

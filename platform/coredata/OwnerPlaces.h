@@ -13,7 +13,9 @@ namespace platform {
 // place (one object may stand at several places): filled in place order,
 // then sealed and read. Keys handed out in sequence are found by index, any
 // others by a search of the sorted keys; a few bytes per place, where a hash
-// map of lists took about a hundred.
+// map of lists took about a hundred. Keys each at one place (the usual list)
+// need no table of where each key's places start, and keys found by index
+// keep no sorted copy.
 class OwnerPlaces {
 public:
     static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
@@ -31,6 +33,7 @@ public:
     uint32_t indexOf(int64_t key) const;
     // The places of the key at `index` (from indexOf), in ascending order.
     std::span<const uint32_t> placesAt(uint32_t index) const {
+        if (starts_.empty()) return {places_.data() + index, 1};  // each key at one place
         return {places_.data() + starts_[index], starts_[index + 1] - starts_[index]};
     }
     // The places of `key`, empty for a key never added.
@@ -43,8 +46,9 @@ public:
 
 private:
     std::vector<std::pair<int64_t, uint32_t>> added_;  // until seal
-    std::vector<int64_t> sorted_;                      // distinct keys, ascending
-    std::vector<uint32_t> starts_;                     // per sorted key, where its places start; one more at the end
+    std::vector<int64_t> sorted_;                      // distinct keys, ascending; empty once slots_ finds them
+    // Per sorted key, where its places start, one more at the end; empty when each key has one place.
+    std::vector<uint32_t> starts_;
     std::vector<uint32_t> places_;                     // grouped by key
     std::vector<int64_t> inOrder_;                     // distinct keys by first place
     int64_t lowest_ = 0;

@@ -135,7 +135,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
     // sealed copies and clear bytes of one pass stay small and are reused by
     // the next, whatever the number of items. Values kept in the clear are
     // taken at once.
-    constexpr size_t kPassValues = 4096;
+    constexpr size_t kPassValues = 1024;
     // Items read wholly from their records, whose texts that hold a plain
     // word are kept sealed in `kept` for a search that extends this one.
     std::vector<bool> fromRecord(kept ? items.size() : 0, false);
@@ -195,29 +195,33 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         }
     };
 
-    // Per context, the items read here: their places in `items`, records
-    // (which the sealed values point into), field names in use and cipher batches.
-    // What an item needs to read its field rows, its field names in use and
-    // its cipher batch, is the same for every item of a template and device:
-    // each pair is kept once and items hold its index.
+    // The items whose field rows are read here, by context (whose records,
+    // held by the list or its controllers, the sealed values point into).
+    // What an item needs to read its field rows, its context, field names in
+    // use and cipher batch, is the same for every item of a context,
+    // template and device: each is kept once as a shape, and each place
+    // holds the index of its item's shape (kNotRead for an item read
+    // otherwise).
+    std::vector<std::shared_ptr<platform::NSManagedObjectContext>> contexts;
     struct Shape {
+        uint32_t context;  // in `contexts`
         const std::vector<NameUse>* uses;
         BatchOf batch;
     };
     std::vector<Shape> shapes;
-    auto shapeOf = [&](const std::vector<NameUse>* uses, const BatchOf& batch) {
+    auto shapeOf = [&](uint32_t context, const std::vector<NameUse>* uses, const BatchOf& batch) {
         auto found = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& known) {
-            return known.uses == uses && known.batch.first == batch.first;
+            return known.context == context && known.uses == uses && known.batch.first == batch.first;
         });
-        if (found == shapes.end()) found = shapes.insert(shapes.end(), Shape{uses, batch});
+        if (found == shapes.end()) found = shapes.insert(shapes.end(), Shape{context, uses, batch});
         return static_cast<uint32_t>(found - shapes.begin());
     };
-    struct Group {
-        std::vector<uint32_t> places;
-        std::vector<std::shared_ptr<platform::NSManagedObject>> records;
-        std::vector<uint32_t> shapeOf;
+    constexpr uint32_t kNotRead = UINT32_MAX;
+    std::vector<uint32_t> shapeAt;
+    // The record an item is read through: its controller's when made.
+    auto recordAt = [&](size_t place) -> ITEM* {
+        return items.isMade(place) ? items.madeAt(place)->item().get() : items.item(place).get();
     };
-    std::vector<std::pair<std::shared_ptr<platform::NSManagedObjectContext>, Group>> contexts;
     // Per store: whether an item of it without a controller is read from its
     // record alone, as a controller made for it would read it (a started
     // store other than the configuration's, whose items are templates).
@@ -307,19 +311,12 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
             context = itemIC->item()->managedObjectContext();
         }
         const auto& item = itemIC ? itemIC->item() : items.item(place);
-        auto group =
-            std::find_if(contexts.begin(), contexts.end(), [&](const auto& entry) { return entry.first == context; });
-        if (group == contexts.end()) {
-            // Sized once for the items left: a list's items are mostly of one context.
-            group = contexts.insert(contexts.end(), {context, {}});
-            group->second.places.reserve(items.size() - place);
-            group->second.records.reserve(items.size() - place);
-            group->second.shapeOf.reserve(items.size() - place);
-        }
+        auto known = std::find(contexts.begin(), contexts.end(), context);
+        if (known == contexts.end()) known = contexts.insert(contexts.end(), context);
         const auto device = item->ENCRYPT_DEVICEInPlace();
-        group->second.places.push_back(static_cast<uint32_t>(place));
-        group->second.records.push_back(item);
-        group->second.shapeOf.push_back(shapeOf(&usesFor(defaultItem), batchFor(device)));
+        if (shapeAt.empty()) shapeAt.assign(items.size(), kNotRead);  // sized once, at the first item read here
+        shapeAt[place] =
+            shapeOf(static_cast<uint32_t>(known - contexts.begin()), &usesFor(defaultItem), batchFor(device));
         // The title as title() gives it, its sealed name deciphered with the
         // field values. Counts do not depend on the order of the texts; an
         // item whose fields cannot be read here is not marked read, and
@@ -341,41 +338,63 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         }
     }
 
-    for (auto& [context, group] : contexts) {
-        const size_t count = group.places.size();
-        // The names in use by this context's items, in the order they first come.
-        std::vector<bool> shapeUsed(shapes.size(), false);
+    for (uint32_t group = 0; group < contexts.size(); ++group) {
+        const auto& context = contexts[group];
+        auto inGroup = [&](size_t place) {
+            return shapeAt[place] != kNotRead && shapes[shapeAt[place]].context == group;
+        };
+        // The names in use by this context's items, in the order their shapes first came.
         std::vector<platform::Value> names;
-        for (uint32_t shape : group.shapeOf) {
-            if (shapeUsed[shape]) continue;
-            shapeUsed[shape] = true;
-            for (const auto& use : *shapes[shape].uses)
+        for (const Shape& shape : shapes) {
+            if (shape.context != group) continue;
+            for (const auto& use : *shape.uses)
                 if (use.times && std::find(names.begin(), names.end(), platform::Value(use.name)) == names.end())
                     names.emplace_back(use.name);
         }
-        // Each item's flags in `seen`, one per name of its template, from seenFrom[i].
-        std::vector<uint32_t> seenFrom(count + 1, 0);
-        for (size_t i = 0; i < count; ++i)
-            seenFrom[i + 1] = seenFrom[i] + static_cast<uint32_t>(shapes[group.shapeOf[i]].uses->size());
-        std::vector<bool> seen(seenFrom[count], false);
-        std::vector<bool> read(count, names.empty());
+        // Each item's flags in `seen`, one per name of its template, from
+        // seenFrom(place): the place times as many names when every template
+        // of this context has that many, else from a table of where each
+        // item's flags start.
+        size_t stride = 0;
+        bool uniform = true;
+        for (const Shape& shape : shapes) {
+            if (shape.context != group) continue;
+            uniform = uniform && (stride == 0 || shape.uses->size() == stride);
+            stride = std::max(stride, shape.uses->size());
+        }
+        const size_t count = items.size();
+        std::vector<uint32_t> seenTable;
+        if (!uniform) {
+            seenTable.assign(count + 1, 0);
+            for (size_t place = 0; place < count; ++place)
+                seenTable[place + 1] =
+                    seenTable[place] +
+                    (inGroup(place) ? static_cast<uint32_t>(shapes[shapeAt[place]].uses->size()) : 0);
+        }
+        auto seenFrom = [&](size_t place) { return uniform ? place * stride : size_t{seenTable[place]}; };
+        std::vector<bool> seen(seenFrom(count), false);
+        std::vector<bool> read;
         if (!names.empty())
             read = context->visitStoredMembersMatching(
-                group.records, "FIELD_VALUES", "FIELD_NAME", names, {"FIELD_NAME", "ENC_STRING_CONTENT"},
-                [&](size_t i, const platform::StoredRow& row) {
+                count,
+                [&](size_t place) -> platform::NSManagedObject* { return inGroup(place) ? recordAt(place) : nullptr; },
+                "FIELD_VALUES", "FIELD_NAME", names, {"FIELD_NAME", "ENC_STRING_CONTENT"},
+                [&](size_t place, const platform::StoredRow& row) {
                     const std::string_view name = row.text(0);
-                    const Shape& shape = shapes[group.shapeOf[i]];
+                    const Shape& shape = shapes[shapeAt[place]];
                     const auto& itemUses = *shape.uses;
                     auto use = std::find_if(itemUses.begin(), itemUses.end(),
                                             [&](const NameUse& known) { return known.name == name; });
                     if (use == itemUses.end()) return;
-                    auto done = seen[seenFrom[i] + static_cast<size_t>(use - itemUses.begin())];
+                    auto done = seen[seenFrom(place) + static_cast<size_t>(use - itemUses.begin())];
                     if (done || !use->times) return;
                     done = true;  // later rows of the name are shown by no field
-                    take(group.places[i], use->times, row.bytes(1), shape.batch);
+                    take(place, use->times, row.bytes(1), shape.batch);
                 });
-        for (size_t i = 0; i < count; ++i)
-            if (read[i]) counts.markRead(group.places[i]);  // else changes pending: the item counts its own texts
+        // Without a name to read, every item of the context is read; else
+        // those with changes pending are not, and count their own texts.
+        for (size_t place = 0; place < count; ++place)
+            if (names.empty() ? inGroup(place) : read[place]) counts.markRead(place);
     }
     decipherPending();
     secureZero(clear.data(), clear.size());

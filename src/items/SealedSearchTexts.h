@@ -44,7 +44,7 @@ public:
     template <typename Visit>
     void forEachText(size_t place, Visit&& visit) const {
         if (!has(place)) return;
-        const Entry key{static_cast<uint32_t>(place), 0, 0, 0, 0};
+        const Entry key{static_cast<uint32_t>(place), 0};
         const auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), key, samePlace);
         for (auto entry = first; entry != last; ++entry) visit(textOf(*entry));
     }
@@ -56,12 +56,17 @@ private:
     // copying what was kept, nor asking for twice what they hold.
     static constexpr uint32_t kBlockShift = 20;
     static constexpr uint32_t kBlockBytes = 1u << kBlockShift;
+    // Each text is kept as a short header followed by its sealed bytes; an
+    // entry holds its place and where its header starts: 8 bytes a text.
+    // The header of a text shorter than kLongHeader bytes, counted once and
+    // opened with the first device kept, is its length in one byte; any
+    // other's is kLongHeader, then its length, times and device index + 1
+    // (0: none), each in 7-bit groups, low first.
+    static constexpr uint8_t kLongHeader = 0x80;
+    static constexpr size_t kMostHeaderBytes = 1 + 3 * 5;
     struct Entry {
         uint32_t place;
         uint32_t offset;  // the block's index, then the place in the block
-        uint32_t length;
-        uint32_t times;
-        uint32_t device;
         // By place, then in the order the texts came (their offsets grow).
         bool operator<(const Entry& other) const {
             return place != other.place ? place < other.place : offset < other.offset;

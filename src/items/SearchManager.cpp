@@ -78,13 +78,15 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
         items, query, candidates, start.texts.get(), start.sources ? &texts : nullptr);
     // Hits keep their place in the searched list; an item whose controller
     // is not made is matched through one made for it alone and dropped.
-    // A hit is its counts and place only: the ranked list is picked from the
-    // searched one, so no hit holds a controller.
+    // A hit is its counts and place only (16 bytes): the ranked list is
+    // picked from the searched one, so no hit holds a controller. The words
+    // found are at most the terms of the search text.
     struct Hit {
-        int64_t foundKeyWordsCount;
         int64_t matchingCount;
+        uint32_t foundKeyWordsCount;
         uint32_t place;
     };
+    static_assert(sizeof(Hit) == 16);
     std::vector<Hit> hits;
     // Room for every item at once: the pages of the hits not found are never
     // touched, and the hits found are not copied as they grow.
@@ -114,14 +116,21 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
         int64_t matching = 0;
         for (const auto& [word, count] : words) matching += count;
         if (!isCurrent(caller, uuid)) return;
-        hits.push_back({static_cast<int64_t>(words.size()), matching, static_cast<uint32_t>(place)});
+        hits.push_back({matching, static_cast<uint32_t>(std::min<size_t>(words.size(), UINT32_MAX)),
+                        static_cast<uint32_t>(place)});
     }
     if (!isCurrent(caller, uuid)) return;
     // Inserting each hit before the first one it beats gives the same order as
     // a stable sort: hits that tie keep the order of the searched list. The
-    // sort keeps a search of many hits from costing a scan per hit.
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-        return SearchItem::ranksBefore(a.foundKeyWordsCount, a.matchingCount, b.foundKeyWordsCount, b.matchingCount);
+    // sort keeps a search of many hits from costing a scan per hit. Hits come
+    // in the list's order, so ties are put in that order by their places: a
+    // sort in place, without a stable sort's copy of every hit.
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (SearchItem::ranksBefore(a.foundKeyWordsCount, a.matchingCount, b.foundKeyWordsCount, b.matchingCount))
+            return true;
+        return !SearchItem::ranksBefore(b.foundKeyWordsCount, b.matchingCount, a.foundKeyWordsCount,
+                                        a.matchingCount) &&
+               a.place < b.place;
     });
     std::vector<uint32_t> places;
     places.reserve(hits.size());

@@ -99,5 +99,32 @@ TEST(SealedSearchTexts, KeepsTextsOfAnySizeWholeAcrossBlocks) {
     }
 }
 
+// Each text read back as it came, whatever its header: a text short enough,
+// counted once and opened with the first device kept, is told in one byte;
+// a longer one, one counted more than once, one with another device or none
+// are told in full.
+TEST(SealedSearchTexts, KeepsTheLengthTimesAndDeviceOfEveryText) {
+    struct Case {
+        size_t length;
+        size_t times;
+        std::string device;  // "-" for none
+    };
+    const std::vector<Case> cases = {
+        {0, 1, "device-A"},   {1, 1, "device-A"},  {127, 1, "device-A"}, {128, 1, "device-A"},
+        {127, 2, "device-A"}, {127, 1, "device-B"}, {127, 1, "-"},       {300, 70000, "device-B"},
+    };
+    SealedSearchTexts texts;
+    std::vector<Read> expected;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string sealed(cases[i].length, static_cast<char>('a' + i));
+        const auto device = cases[i].device == "-" ? std::nullopt : std::optional<std::string_view>(cases[i].device);
+        texts.addText(0, bytes(sealed), cases[i].times, device);
+        expected.push_back({sealed, cases[i].times, cases[i].device});
+    }
+    texts.addItem(0);
+    texts.seal();
+    EXPECT_TRUE(readAt(texts, 0) == expected);
+}
+
 }  // namespace
 }  // namespace kestrin::test

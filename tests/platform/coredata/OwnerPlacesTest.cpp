@@ -26,6 +26,8 @@ TEST(OwnerPlacesTest, AnswersThePlacesOfEachKey) {
     const std::vector<Case> cases = {
         {"a run of keys", {7, 5, 6, 5, 9, 7}, {4, 8, 10, -1}},
         {"keys far apart", {1'000'000'000'000, 3, 3, -5, 1'000'000'000'000}, {0, 4, -4, 999'999'999'999}},
+        {"a run of keys, each at one place", {12, 10, 11, 15}, {9, 13, 14, 16}},
+        {"keys far apart, each at one place", {1'000'000'000'000, -5, 3}, {0, 4, -4, 999'999'999'999}},
         {"one key", {42}, {41, 43}},
         {"the whole range", {INT64_MAX, INT64_MIN, 0}, {1, -1, INT64_MAX - 1}},
         {"none", {}, {0, 1}},
