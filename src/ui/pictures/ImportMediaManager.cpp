@@ -204,12 +204,13 @@ void ImportMediaManager::importPhotos(std::vector<PhotoLibraryImportQueue::Entry
     using Kind = PhotoLibraryImportQueue::Entry::Kind;
     // Each photo's item is made in order as the commit draws it (none for an
     // asset that is no photo or whose item could not be made). The photos
-    // handed out together are the commit's first chunk, saved together;
-    // while that chunk's files are synced, the next chunk is made of the
-    // photos the workers finished meanwhile, and so on while photos are
-    // ready, up to as many assets in all as one commit takes.
-    const std::size_t chunk = entries.size();
-    const std::size_t most = std::max(chunk, photosPerCommit());
+    // handed out together, with those finished by the time they are drawn,
+    // are the commit's first chunk, saved together; while that chunk's files
+    // are synced, the next chunk is made of the photos the workers finished
+    // meanwhile, and so on while photos are ready, up to as many assets in
+    // all as one commit takes. A chunk takes every photo ready, never one at
+    // a time, so that a slow start does not cost a sync per photo.
+    const std::size_t most = std::max(entries.size(), photosPerCommit());
     std::vector<std::shared_ptr<ItemInterationController>> items(entries.size());
     // The generic picture template is looked up once for the photos made together.
     std::shared_ptr<ItemInterationController> pictureTemplate;
@@ -245,7 +246,7 @@ void ImportMediaManager::importPhotos(std::vector<PhotoLibraryImportQueue::Entry
             for (const auto& item : part.committed) committed.insert(item.get());
             notSaved += part.failed.size();
         },
-        nullptr, chunk);
+        nullptr, most);
     if (notSaved > 0) DDLogError("{} items of the photo library import could not be saved", notSaved);
     // Each asset ends on its own turn of the main queue, in order, so that
     // the screen shows each count.
