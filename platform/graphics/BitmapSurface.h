@@ -7,11 +7,14 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace platform {
 
 // Image surfaces of cleared pixels. A large bitmap (a decoded photo) gets
-// pages of its own, given back to the system the moment the surface is
-// destroyed: the allocator would otherwise keep the freed pixels of every
-// thread that decoded one, split by the small allocations that follow, so
-// that a pool of threads decoding photo after photo grew by a few bitmaps
-// each. Small surfaces come from the heap as usual.
+// pages of its own, given back to the system when the surface is destroyed:
+// the allocator would otherwise keep the freed pixels of every thread that
+// decoded one, split by the small allocations that follow, so that a pool of
+// threads decoding photo after photo grew by a few bitmaps each. Each thread
+// keeps the last pages it let go for its next large bitmap (cleared again),
+// so that decoding photo after photo does not have the system clear new
+// pages each time: at most one such mapping per thread, unmapped when the
+// thread ends. Small surfaces come from the heap as usual.
 class BitmapSurface {
 public:
     // Bitmaps of at least this many bytes get pages of their own.

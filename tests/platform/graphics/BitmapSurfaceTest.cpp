@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/BitmapSurface.h"
@@ -29,10 +31,34 @@ bool mapped(const unsigned char* address, std::size_t length) {
     return false;
 }
 
-// The pixels of a decoded photo have pages of their own, given back the
-// moment the picture is let go, whatever the allocator does with large
-// blocks freed before (kept in its heap, they would stay with the thread
-// that decoded them).
+// Two photos decoded and let go in turn on this thread, then a third.
+template <class Decode>
+void decodeInTurn(const Decode& decode) {
+    auto pixelsOf = [](const std::shared_ptr<CGImage>& image) {
+        return static_cast<const unsigned char*>(cairo_image_surface_get_data(image->surface()));
+    };
+    auto first = decode(), second = decode();
+    ASSERT_TRUE(first && second);
+    const std::size_t length = std::size_t(cairo_image_surface_get_stride(first->surface())) * first->height();
+    ASSERT_GE(length, BitmapSurface::kOwnPagesFrom);
+    const auto* firstPixels = pixelsOf(first);
+    const auto* secondPixels = pixelsOf(second);
+    EXPECT_EQ(second->pixelAt(512, 384).red, 0x80);
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(mapped(firstPixels, length)) << "kept for this thread's next bitmap";
+    EXPECT_FALSE(mapped(secondPixels, length)) << "any other is given back";
+    auto third = decode();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(pixelsOf(third), firstPixels) << "the kept pages are used again";
+    EXPECT_EQ(third->pixelAt(512, 384).red, 0x80);
+    EXPECT_EQ(third->pixelAt(0, 0).red, 0x80);
+}
+
+// The pixels of a decoded photo have pages of their own, whatever the
+// allocator does with large blocks freed before (kept in its heap, they
+// would stay with the thread that decoded them): a thread keeps the pages of
+// one bitmap it let go for its next one, and gives back any other.
 TEST(BitmapSurfaceTest, ADecodedPhotosPixelsGoBackToTheSystemOnceLetGo) {
     {
         // A large block freed first.
@@ -44,21 +70,13 @@ TEST(BitmapSurfaceTest, ADecodedPhotosPixelsGoBackToTheSystemOnceLetGo) {
     std::vector<uint8_t> rgba(1024 * 768 * 4, 0x80);
     auto photo = ImageEncoder::jpeg(*CGImage::createWithRGBA(1024, 768, rgba.data(), false), 0.9);
     ASSERT_TRUE(photo);
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        auto decoded = ImageDecoder::decodeWithin(*photo, 40u * 1000 * 1000);
-        ASSERT_TRUE(decoded);
-        const unsigned char* pixels = cairo_image_surface_get_data(decoded->surface());
-        const std::size_t length = std::size_t(cairo_image_surface_get_stride(decoded->surface())) * decoded->height();
-        ASSERT_GE(length, BitmapSurface::kOwnPagesFrom);
-        EXPECT_EQ(decoded->pixelAt(512, 384).red, 0x80);
-        EXPECT_TRUE(mapped(pixels, length));
-        decoded.reset();
-        EXPECT_FALSE(mapped(pixels, length)) << "the pixels' pages are given back";
-    }
+    auto decode = [&] { return ImageDecoder::decodeWithin(*photo, 40u * 1000 * 1000); };
+    // On a thread of its own, which has kept nothing yet.
+    std::thread([&] { decodeInTurn(decode); }).join();
 }
 
-// Large and small surfaces alike start cleared and hold what is drawn.
+// Large and small surfaces alike start cleared and hold what is drawn, also
+// when they reuse the pages of one drawn before.
 TEST(BitmapSurfaceTest, SurfacesOfAnySizeStartClearedAndDraw) {
     struct Case {
         int width, height;
@@ -80,6 +98,12 @@ TEST(BitmapSurfaceTest, SurfacesOfAnySizeStartClearedAndDraw) {
         cairo_surface_flush(surface);
         EXPECT_EQ(data[std::size_t(stride) * std::size_t(c.height - 1)], 0xFF);
         cairo_surface_destroy(surface);
+        cairo_surface_t* again = BitmapSurface::create(CAIRO_FORMAT_ARGB32, c.width, c.height);
+        ASSERT_EQ(cairo_surface_status(again), CAIRO_STATUS_SUCCESS);
+        const unsigned char* reused = cairo_image_surface_get_data(again);
+        EXPECT_EQ(reused[std::size_t(stride) * std::size_t(c.height - 1)], 0) << "cleared again";
+        EXPECT_EQ(reused[0], 0);
+        cairo_surface_destroy(again);
     }
     cairo_surface_t* refused = BitmapSurface::create(CAIRO_FORMAT_ARGB32, -1, 10);
     EXPECT_NE(cairo_surface_status(refused), CAIRO_STATUS_SUCCESS);
