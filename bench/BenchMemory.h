@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -43,6 +45,23 @@ inline bool resetPeakResident() {
     const bool ok = ::write(fd, "5", 1) == 1;
     ::close(fd);
     return ok;
+}
+
+// Runs this program again, in a fresh process, with the arguments `mode`
+// and `count`, and answers the N of the line "peak_above_open_vault_kib N"
+// it prints; negative when it printed none or failed. A fresh process per
+// run: a peak read after pages freed by an earlier run would undercount.
+inline long peakAboveOpenVaultInFreshProcessKiB(const std::string& mode, long count) {
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return -1;
+    const std::string command = "'" + program.string() + "' " + mode + " " + std::to_string(count);
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    long kib = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) std::sscanf(line, "peak_above_open_vault_kib %ld", &kib);
+    return ::pclose(pipe) == 0 ? kib : -1;
 }
 
 }  // namespace kestrin::bench

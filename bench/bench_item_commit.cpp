@@ -541,30 +541,12 @@ int measureBatchPeak(int count) {
     return ok ? 0 : 1;
 }
 
-// The peak of a fresh process of this program running measureBatchPeak, in
-// KiB; negative when it failed.
-long batchPeakInFreshProcess(int count) {
-    std::error_code ec;
-    const auto program = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return -1;
-    const std::string command = "'" + program.string() + "' " + kPeakMode + " " + std::to_string(count);
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    long kib = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe))
-        if (std::sscanf(line, "peak_above_open_vault_kib %ld", &kib) == 1) break;
-    while (std::fgets(line, sizeof line, pipe)) {
-    }
-    return ::pclose(pipe) == 0 ? kib : -1;
-}
-
 void BM_WebLoginsBatchPeakMemory(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::vector<double> runs;
     for (auto _ : state) {
         for (int run = 0; run < 3; ++run) {
-            const long kib = batchPeakInFreshProcess(count);
+            const long kib = bench::peakAboveOpenVaultInFreshProcessKiB(kPeakMode, count);
             if (kib < 0) {
                 state.SkipWithError("the batch's process failed");
                 return;

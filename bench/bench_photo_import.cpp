@@ -7,16 +7,17 @@
 // written out whole (no holes, which the kernel would zero on every read, a
 // cost the floor's copy escapes) and encrypted streaming from the library's
 // file. The photos are prepared on one worker per CPU the process may run
-// on: the import's row also shows `workers`, the codec floor of its own photos
-// measured in the same iteration (`codec_floor_ms`, one photo after the
-// other) and its time over that floor divided by the workers
-// (`x_floor_per_worker`); beside it the durable writes its items require,
-// measured bare in the same iteration on the files the import added
-// (`durable_floor_ms`, see durableWritesFloorMs), and its time over the
-// codec floor divided by the workers plus those writes (`x_full_floor`).
-// Counters: peak_rss_MiB, the resident peak of the
-// run (the photo rows at 50 and 200 photos show that it follows the pool, not
-// the number of photos); MiB_per_s.
+// on. BM_PhotoLibraryImport runs, in turn and repeated, the import of 50,
+// 200 or 1,000 photos into a fresh vault and its floor: the codec work the
+// import must do for each photo (decode, encode at the store's quality,
+// encrypt) spread on as many threads as the import has workers, then the
+// durable writes of the files and records its items require (see
+// durableWritesFloorMs); it prints the medians and their median ratio
+// (`x_floor`) with the machine's load. BM_PhotoLibraryImportPeakMemory runs
+// each count's import in three fresh processes of this program and prints the
+// median of their resident peaks above the open vault: a counter read after
+// pages freed by an earlier run would undercount. The video rows print
+// peak_rss_MiB, the resident peak of the run, and MiB_per_s.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -34,9 +35,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchAlternated.h"
+#include "bench/BenchFloors.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoHelper.h"
+#include "crypto/NSMutableData+Crypto.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/CGContext.h"
@@ -208,90 +212,196 @@ void report(benchmark::State& state, std::uintmax_t bytes, long peakKiB) {
         benchmark::Counter(double(bytes) * double(state.iterations()) / (1024.0 * 1024.0), benchmark::Counter::kIsRate);
 }
 
-// Arguments: 0 photos / 1 video, the video's size in MiB, the number of photos.
+// One import of every asset of the library into the device's first
+// category, from a window's controller, as the app runs it. Wall
+// milliseconds; negative when an asset did not come in.
+double importLibrary(bench::BenchVaultDevice& device) {
+    platform::Clock::useVirtual();
+    platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Immediate);
+    auto window = std::make_shared<platform::UIWindow>();
+    auto from = std::make_shared<platform::UIViewController>();
+    window->setRootViewController(from);
+    window->makeKeyAndVisible();
+    auto category = device.categories().front();
+    bool done = false;
+    const auto begin = std::chrono::steady_clock::now();
+    ImportMediaManager::importMediaAssets(category, from, platform::PHAsset::fetchAssets(), [&] { done = true; });
+    while (!done && ImportMediaManager::sharedInstance()->isImporting()) {
+        platform::MainRunLoop::advanceVirtualClock(0.1);
+        platform::MainRunLoop::runUntil([&] { return done; }, 0.01);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    const bool ok = done && ImportMediaManager::sharedInstance()->failedNames().empty();
+    window.reset();
+    platform::MainRunLoop::reset();
+    platform::Clock::useReal();
+    return ok ? ms : -1;
+}
+
+// The codec work the import must do for each photo, spread on `workers`
+// threads as the import spreads it: read, decoded within the import's pixel
+// bound, encoded again as JPEG at the quality the store writes a picture
+// document with (0.7) and encrypted, in memory (the writes are the durable
+// floor's). Wall milliseconds; negative when a photo failed.
+double codecFloorOnWorkersMs(const std::vector<fs::path>& files, const file_structure::DeviceID& deviceID,
+                             std::size_t workers) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    const auto begin = std::chrono::steady_clock::now();
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 0; t < workers; ++t)
+            threads.emplace_back([&] {
+                for (std::size_t i = next++; i < files.size(); i = next++) {
+                    auto data = platform::NSFileManager::contentsAtPath(files[i]);
+                    auto pixels = data ? platform::ImageDecoder::decodeWithin(*data, ImportMediaManager::kMaxPixels)
+                                       : nullptr;
+                    auto encoded = pixels ? platform::ImageEncoder::jpeg(*pixels, 0.7) : std::nullopt;
+                    if (!encoded || !Crypto::encrypWithDeviceIDIfNecessary(*encoded, deviceID)) ok = false;
+                }
+            });
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    return ok ? ms : -1;
+}
+
+// What an import added under the store's folder: its new files (the
+// databases and their journals aside), and the bytes the databases grew by.
+struct Added {
+    std::map<fs::path, std::uintmax_t> files;
+    std::uintmax_t databaseGrowth = 0;
+};
+
+Added addedUnder(const fs::path& store, const std::map<fs::path, std::uintmax_t>& before) {
+    Added added;
+    for (const auto& [path, size] : filesUnder(store)) {
+        if (path.extension() == ".sqlite") {
+            const auto was = before.find(path);
+            const auto old = was == before.end() ? 0 : was->second;
+            added.databaseGrowth += size > old ? size - old : 0;
+        } else if (!before.count(path) && path.string().find(".sqlite-") == std::string::npos) {
+            added.files[path] = size;
+        }
+    }
+    return added;
+}
+
+// Arguments: the number of photos, the alternated rounds. Each round runs
+// the floor, then the import of the photos into a fresh vault: the floor is
+// the codec work on as many threads as the import has workers
+// (codecFloorOnWorkersMs), then the durable writes of the files and records
+// the import adds (durableWritesFloorMs, on the files the first, untimed
+// import added). Printed: the medians of the floor, of the import and of
+// their ratio, the load, the floor's two parts.
 void BM_PhotoLibraryImport(benchmark::State& state) {
-    const bool video = state.range(0) == 1;
+    const auto photos = std::size_t(state.range(0));
+    const int rounds = int(state.range(1));
+    const std::size_t workers = PhotoLibraryImportQueue::workersForThisProcess();
+    bench::AlternatedFigures figures;
+    std::vector<double> codecRuns, durableRuns;
+    double filesPerPhoto = 0;
+    for (auto _ : state) {
+        bool failed = false;
+        // One fresh vault and library per import.
+        auto importOnce = [&](Added* added) {
+            bench::BenchVaultDevice device("photo-import", {"imports"});
+            fillLibrary(false, 0, long(photos));
+            const auto store = device.root / "device";
+            const auto before = filesUnder(store);
+            const double ms = importLibrary(device);
+            if (added) *added = addedUnder(store, before);
+            return ms;
+        };
+        Added added;
+        failed = importOnce(&added) < 0;
+        filesPerPhoto = double(added.files.size()) / double(photos);
+        const auto recordBytes = std::max<std::uintmax_t>(added.databaseGrowth / photos, 64);
+        figures = bench::BenchAlternated::run(
+            rounds,
+            [&] {
+                bench::BenchVaultDevice device("photo-floor", {"imports"});
+                const auto files = fillLibrary(false, 0, long(photos));
+                const double codec = codecFloorOnWorkersMs(files, CryptoHelper::getDeviceID(), workers);
+                const double durable =
+                    durableWritesFloorMs(device.root / "durable-floor", added.files, photos, recordBytes);
+                failed = failed || codec < 0 || durable < 0;
+                codecRuns.push_back(codec);
+                durableRuns.push_back(durable);
+                return (codec + durable) / 1e3;
+            },
+            [&] {
+                const double ms = importOnce(nullptr);
+                failed = failed || ms < 0;
+                return ms / 1e3;
+            });
+        if (failed) state.SkipWithError("the import or its floor did not bring every photo in");
+    }
+    bench::BenchAlternated::report(state, figures);
+    state.counters["photos"] = double(photos);
+    state.counters["workers"] = double(workers);
+    state.counters["codec_floor_ms"] = bench::BenchFloors::medianOf(codecRuns);
+    state.counters["durable_floor_ms"] = bench::BenchFloors::medianOf(durableRuns);
+    state.counters["files_per_photo"] = filesPerPhoto;
+}
+
+// The video rows. Arguments: unused, the video's size in MiB.
+void BM_VideoLibraryImport(benchmark::State& state) {
     std::uintmax_t bytes = 0;
     long peak = 0;
-    double importMs = 0, floorMs = 0, durableMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
-            bench::BenchVaultDevice device("photo-import", {"imports"});
-            platform::Clock::useVirtual();
-            platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Immediate);
-            const auto files = fillLibrary(video, state.range(1), state.range(2));
+            bench::BenchVaultDevice device("video-import", {"imports"});
+            const auto files = fillLibrary(true, state.range(1));
             bytes = totalBytes(files);
-            auto window = std::make_shared<platform::UIWindow>();
-            auto from = std::make_shared<platform::UIViewController>();
-            window->setRootViewController(from);
-            window->makeKeyAndVisible();
-            auto category = device.categories().front();
-            bool done = false;
-            const auto store = device.root / "device";
-            const auto before = filesUnder(store);
             bench::resetPeakResident();
-            const auto begin = std::chrono::steady_clock::now();
             state.ResumeTiming();
-            ImportMediaManager::importMediaAssets(category, from, platform::PHAsset::fetchAssets(), [&] { done = true; });
-            while (!done && ImportMediaManager::sharedInstance()->isImporting()) {
-                platform::MainRunLoop::advanceVirtualClock(0.1);
-                platform::MainRunLoop::runUntil([&] { return done; }, 0.01);
-            }
+            const double ms = importLibrary(device);
             state.PauseTiming();
-            importMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
             peak = std::max(peak, bench::peakResidentSinceResetKiB());
-            if (!done || !ImportMediaManager::sharedInstance()->failedNames().empty())
-                state.SkipWithError("the import did not bring every asset in");
-            window.reset();
-            platform::MainRunLoop::reset();
-            platform::Clock::useReal();
-            if (!video) {
-                const auto destination = device.root / "device" / "encoded";
-                fs::create_directories(destination);
-                const auto floorBegin = std::chrono::steady_clock::now();
-                if (!codecFloor(files, destination, CryptoHelper::getDeviceID()))
-                    state.SkipWithError("a photo did not go through the floor");
-                floorMs +=
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - floorBegin).count();
-                // What the import added to the store: its new files, and one
-                // record per photo of the size the databases grew by per photo.
-                std::map<fs::path, std::uintmax_t> added;
-                std::uintmax_t databaseGrowth = 0;
-                for (const auto& [path, size] : filesUnder(store)) {
-                    if (path.string().rfind("encoded", 0) == 0) continue;
-                    if (path.extension() == ".sqlite") {
-                        const auto was = before.find(path);
-                        const auto old = was == before.end() ? 0 : was->second;
-                        databaseGrowth += size > old ? size - old : 0;
-                    } else if (!before.count(path) && path.string().find(".sqlite-") == std::string::npos) {
-                        added[path] = size;
-                    }
-                }
-                const auto photos = std::size_t(state.range(2));
-                const double ms = durableWritesFloorMs(device.root / "durable-floor", added, photos,
-                                                       std::max<std::uintmax_t>(databaseGrowth / photos, 64));
-                if (ms < 0) state.SkipWithError("the durable floor failed");
-                durableMs += ms;
-                state.counters["files_per_photo"] = double(added.size()) / double(state.range(2));
-            }
+            if (ms < 0) state.SkipWithError("the import did not bring every asset in");
         }
         state.ResumeTiming();
     }
     report(state, bytes, peak);
-    if (!video && state.iterations() > 0) {
-        const double workers = double(PhotoLibraryImportQueue::workersForThisProcess());
-        state.counters["workers"] = workers;
-        state.counters["codec_floor_ms"] = floorMs / double(state.iterations());
-        state.counters["x_floor_per_worker"] = floorMs > 0 ? importMs / (floorMs / workers) : 0;
-        // The floor the stored format requires: the codec work on the
-        // workers, then the durable writes of the items it yields (a sum: the
-        // two share the disk and the CPUs).
-        const double durable = durableMs / double(state.iterations());
-        state.counters["durable_floor_ms"] = durable;
-        const double fullFloor = floorMs / double(state.iterations()) / workers + durable;
-        state.counters["x_full_floor"] = fullFloor > 0 ? importMs / double(state.iterations()) / fullFloor : 0;
+}
+
+// ---- Peak memory of the photo import, each count in a fresh process ----
+
+constexpr const char* kPeakMode = "--photo-import-peak";
+
+// Run in a process of its own: the vault opened and the library filled with
+// `photos` photos, then the import; prints the peak resident memory above the
+// open vault in KiB ("peak_above_open_vault_kib N", -1 when the import
+// failed) and the import's wall milliseconds ("import_ms T").
+int measureImportPeak(long photos) {
+    bench::BenchVaultDevice device("photo-peak", {"imports"});
+    fillLibrary(false, 0, photos);
+    const bool reset = bench::resetPeakResident();
+    const long base = reset ? bench::currentResidentKiB() : bench::peakResidentKiB();
+    const double ms = importLibrary(device);
+    const long peak = reset ? bench::peakResidentSinceResetKiB() : bench::peakResidentKiB();
+    std::printf("peak_above_open_vault_kib %ld\nimport_ms %.1f\n", ms >= 0 ? peak - base : -1L, ms);
+    return ms >= 0 ? 0 : 1;
+}
+
+// Argument: the number of photos. Three fresh processes; the median.
+void BM_PhotoLibraryImportPeakMemory(benchmark::State& state) {
+    std::vector<double> runs;
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            const long kib = bench::peakAboveOpenVaultInFreshProcessKiB(kPeakMode, long(state.range(0)));
+            if (kib < 0) {
+                state.SkipWithError("the import's process failed");
+                return;
+            }
+            runs.push_back(double(kib) / 1024.0);
+        }
     }
+    state.counters["photos"] = double(state.range(0));
+    state.counters["peak_above_open_vault_MiB"] = bench::BenchFloors::medianOf(runs);
+    state.counters["bound_MiB"] = 64;
+    state.counters["load"] = bench::BenchAlternated::loadAverage();
 }
 
 // The floor: each library file copied (not timed), then encrypted streaming
@@ -361,11 +471,18 @@ void BM_PhotoDecodeEncodeEncryptFloor(benchmark::State& state) {
 
 BENCHMARK(BM_StoreStreamedEncryption)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PhotoDecodeEncodeEncryptFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PhotoLibraryImport)->Args({0, 0, 50})->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PhotoLibraryImport)->Args({0, 0, 200})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PhotoLibraryImport)->Args({50, 5})->Args({200, 5})->Args({1000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PhotoLibraryImportPeakMemory)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StoreStreamedEncryption)->Args({1, 128})->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PhotoLibraryImport)->Args({1, 128, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_VideoLibraryImport)->Args({1, 128})->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StoreStreamedEncryption)->Args({1, 1024})->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PhotoLibraryImport)->Args({1, 1024, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_VideoLibraryImport)->Args({1, 1024})->Unit(benchmark::kMillisecond)->Iterations(2);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kPeakMode) return measureImportPeak(std::atol(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/graphics/BitmapSurface.h"
+
 namespace platform {
 
 namespace {
@@ -22,7 +24,7 @@ uint32_t* row(cairo_surface_t* s, size_t y) {
 
 CGImage::Surface newSurface(cairo_format_t format, size_t width, size_t height) {
     if (!CGImageSizeIsAllowed(width, height)) return nullptr;
-    CGImage::Surface s(cairo_image_surface_create(format, int(width), int(height)));
+    CGImage::Surface s(BitmapSurface::create(format, int(width), int(height)));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     return s;
 }

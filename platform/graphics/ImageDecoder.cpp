@@ -15,6 +15,8 @@
 // libjpeg's header needs the standard I/O declarations first.
 #include <jpeglib.h>
 
+#include "platform/graphics/BitmapSurface.h"
+
 namespace platform {
 
 namespace {
@@ -78,7 +80,7 @@ int exifOrientationOf(const Bytes& data) {
 }
 
 CGImage::Surface newSurface(bool alpha, size_t width, size_t height) {
-    CGImage::Surface s(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, int(width), int(height)));
+    CGImage::Surface s(BitmapSurface::create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, int(width), int(height)));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_surface_flush(s.get());
     return s;

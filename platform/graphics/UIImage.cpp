@@ -431,6 +431,16 @@ std::shared_ptr<UIImage> UIImage::imageWithPreparedEncoding(const std::shared_pt
     return copy;
 }
 
+std::shared_ptr<UIImage> UIImage::imageKeepingItsPreparedEncoding(const std::shared_ptr<UIImage>& image) {
+    if (!image || !image->prepared_) return image;
+    auto lean = imageWithData(image->prepared_->bytes, image->scale_);
+    if (!lean || lean->size_.width != image->size_.width || lean->size_.height != image->size_.height) return image;
+    lean->renderingMode_ = image->renderingMode_;
+    lean->capInsets_ = image->capInsets_;
+    lean->prepared_ = image->prepared_;
+    return lean;
+}
+
 std::optional<Bytes> UIImage::preparedEncoding(UIImageEncoding encoding, double quality) const {
     if (!prepared_ || prepared_->encoding != encoding) return std::nullopt;
     if (encoding == UIImageEncoding::JPEG && prepared_->quality != quality) return std::nullopt;

@@ -58,6 +58,13 @@ public:
     static std::shared_ptr<UIImage> imageWithPreparedEncoding(const std::shared_ptr<UIImage>& image,
                                                               UIImageEncoding encoding, double quality,
                                                               Bytes encoded);
+    // The same picture kept as its prepared encoding alone: its pixels are
+    // let go and decoded again from those bytes on first use (as for
+    // imageWithData, so the pixels are those a reader of the encoded file
+    // gets), and that encoding is still answered as prepared. The image
+    // itself when it carries no prepared encoding or when the encoded bytes
+    // do not answer its size.
+    static std::shared_ptr<UIImage> imageKeepingItsPreparedEncoding(const std::shared_ptr<UIImage>& image);
     // Forgets the named-image cache (tests that change the resources).
     static void clearNamedImageCache();
 

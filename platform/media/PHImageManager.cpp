@@ -1,5 +1,6 @@
 #include "platform/media/PHImageManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -31,7 +32,13 @@ bool streamFile(const std::filesystem::path& file, const std::atomic<bool>& canc
         *info = errorInfo("The asset's file cannot be read.");
         return false;
     }
-    std::vector<uint8_t> buffer(PHImageManager::kChunkBytes);
+    // A file smaller than a chunk is read into a buffer of its own size (one
+    // byte more, to see its end in one read): a photo does not cost every
+    // reader thread a chunk of memory.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    std::vector<uint8_t> buffer(ec ? PHImageManager::kChunkBytes
+                                   : std::size_t(std::min<std::uintmax_t>(size + 1, PHImageManager::kChunkBytes)));
     for (;;) {
         if (cancelled) {
             *info = cancelledInfo();

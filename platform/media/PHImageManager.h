@@ -36,9 +36,9 @@ struct PHImageRequestOptions {
 //   delivered on the main queue with the file under PHImageFileURLKey.
 // - Video: the file of a video asset (the platform's URL-based asset),
 //   delivered on a worker thread; its reader streams it.
-// - Data chunks: any asset's bytes, kChunkBytes at a time, to a handler on a
-//   worker thread, then the end (with an error or none), so that a large
-//   video never sits in memory whole.
+// - Data chunks: any asset's bytes, at most kChunkBytes at a time, to a
+//   handler on a worker thread, then the end (with an error or none), so
+//   that a large video never sits in memory whole.
 class PHImageManager {
 public:
     static constexpr std::size_t kMaxImageBytes = 64u << 20;

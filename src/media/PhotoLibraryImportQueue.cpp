@@ -192,6 +192,10 @@ void PhotoLibraryImportQueue::requestPhoto(std::size_t index, const std::shared_
                 auto entry = std::make_shared<Entry>(preparedPhoto(*bytes, name, maxPixels));
                 bytes->clear();
                 bytes->shrink_to_fit();
+                // The photo waits for its commit as the bytes the store
+                // writes, its pixels let go here: a waiting photo costs its
+                // encoded size, not its bitmap.
+                entry->image = platform::UIImage::imageKeepingItsPreparedEncoding(entry->image);
                 answer(entry);
             }));
         });

@@ -37,7 +37,9 @@ namespace kestrin {
 // most four assets per worker are under way or
 // waiting to be handed out, so that the workers stay busy through a commit of
 // the photos ready together: memory follows the pool, not the number of
-// photos. Main thread only; the pool's answers come back on the main queue.
+// photos. A prepared photo waits as the bytes the store writes for it, its
+// decoded pixels let go on the worker. Main thread only; the pool's answers
+// come back on the main queue.
 class PhotoLibraryImportQueue : public std::enable_shared_from_this<PhotoLibraryImportQueue> {
 public:
     using Assets = std::vector<std::shared_ptr<platform::PHAsset>>;

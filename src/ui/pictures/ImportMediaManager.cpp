@@ -32,6 +32,12 @@ namespace {
 
 constexpr int32_t kAllSmartView = 2;
 
+// The chunks one commit of photos takes at most: the next chunk's items are
+// made and their files written while the chunk before is synced, so that
+// the main thread does not wait on the disk; few enough that the screen
+// counts the photos and Cancel is seen soon.
+constexpr std::size_t kChunksPerCommit = 3;
+
 }  // namespace
 
 std::shared_ptr<ImportMediaManager> ImportMediaManager::sharedInstance() {
@@ -166,17 +172,17 @@ void ImportMediaManager::walk() {
         auto me = weak.lock();
         if (!me || me->run_ != run || me->stopImporting_) return;
         if (entry.kind == PhotoLibraryImportQueue::Entry::Kind::Video) return me->importVideo(std::move(entry));
-        // The photos the pool has ready behind this one join its commit: one
-        // per worker at first, so that the first items show soon (and Cancel
-        // keeps few), then up to as many as are done, at most the queue's
-        // window, so that the syncs of a commit serve many photos.
+        // The photos the pool has ready behind this one join its commit's
+        // first chunk: one per worker at first, so that the first items show
+        // soon (and Cancel keeps few), then up to as many as are done, at most
+        // the queue's window, so that the syncs of a chunk serve many photos.
         std::vector<PhotoLibraryImportQueue::Entry> entries{std::move(entry)};
-        for (auto& ready : me->queue_->takeReadyBeforeVideo(me->photosPerCommit())) entries.push_back(std::move(ready));
+        for (auto& ready : me->queue_->takeReadyBeforeVideo(me->photosPerChunk())) entries.push_back(std::move(ready));
         me->importPhotos(std::move(entries));
     });
 }
 
-std::size_t ImportMediaManager::photosPerCommit() const {
+std::size_t ImportMediaManager::photosPerChunk() const {
     if (!queue_) return 1;
     return std::min(queue_->window(), std::max(queue_->workers(), done_));
 }
@@ -204,12 +210,16 @@ void ImportMediaManager::importPhotos(std::vector<PhotoLibraryImportQueue::Entry
     using Kind = PhotoLibraryImportQueue::Entry::Kind;
     // Each photo's item is made in order as the commit draws it (none for an
     // asset that is no photo or whose item could not be made). The photos
-    // handed out together are the commit's first chunk, saved together;
-    // while that chunk's files are synced, the next chunk is made of the
-    // photos the workers finished meanwhile, and so on while photos are
-    // ready, up to as many assets in all as one commit takes.
-    const std::size_t chunk = entries.size();
-    const std::size_t most = std::max(chunk, photosPerCommit());
+    // handed out together, with those finished by the time they are drawn,
+    // are the commit's first chunk, saved together; while that chunk's files
+    // are synced, the next chunk is made of the photos the workers finished
+    // meanwhile, and so on while photos are ready, up to kChunksPerCommit
+    // chunks of as many assets as one chunk takes (the first commit takes
+    // one chunk, so that the first items show soon and Cancel keeps few). A
+    // chunk takes every photo ready, never one at a time, so that a slow
+    // start does not cost a sync per photo.
+    const std::size_t most = std::max(entries.size(), photosPerChunk());
+    const std::size_t drawnAtMost = done_ == 0 ? most : kChunksPerCommit * most;
     std::vector<std::shared_ptr<ItemInterationController>> items(entries.size());
     // The generic picture template is looked up once for the photos made together.
     std::shared_ptr<ItemInterationController> pictureTemplate;
@@ -217,7 +227,7 @@ void ImportMediaManager::importPhotos(std::vector<PhotoLibraryImportQueue::Entry
     auto source = [&]() -> std::shared_ptr<ItemInterationController> {
         while (true) {
             if (next == entries.size()) {
-                if (entries.size() >= most || !queue_ || stopImporting_) return nullptr;
+                if (entries.size() >= drawnAtMost || !queue_ || stopImporting_) return nullptr;
                 auto ready = queue_->takeReadyBeforeVideo(1);
                 if (ready.empty()) return nullptr;
                 entries.push_back(std::move(ready.front()));
@@ -245,7 +255,7 @@ void ImportMediaManager::importPhotos(std::vector<PhotoLibraryImportQueue::Entry
             for (const auto& item : part.committed) committed.insert(item.get());
             notSaved += part.failed.size();
         },
-        nullptr, chunk);
+        nullptr, most);
     if (notSaved > 0) DDLogError("{} items of the photo library import could not be saved", notSaved);
     // Each asset ends on its own turn of the main queue, in order, so that
     // the screen shows each count.

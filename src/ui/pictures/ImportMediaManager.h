@@ -29,12 +29,13 @@ class ItemInterationController;
 // with a Cancel button. The photos are read, decoded and encoded on a pool of
 // workers, one per CPU the process may run on (PhotoLibraryImportQueue); the
 // items are made here in order on the main thread, and the photos that are
-// ready together are committed together (ItemBatchCommit): one per worker
-// at first, then up to as many as are done, at most the queue's window, so
-// that the longer a commit, the more photos the next one takes and shares
-// its syncs with. Below that bound, the photos the workers finish while the
-// files of a commit are synced join it as its next chunk, their items made
-// meanwhile (ItemBatchCommit::commitItemsFrom). Each asset is then
+// ready together are committed together (ItemBatchCommit), in chunks of one
+// per worker at first, then up to as many as are done, at most the queue's
+// window, so that the longer a commit, the more photos the next one takes
+// and shares its syncs with. The photos the workers finish while the files
+// of a chunk are synced join the commit as its next chunk, their items made
+// and their files written meanwhile (ItemBatchCommit::commitItemsFrom), up to
+// a few chunks a commit. Each asset is then
 // counted on its own turn of the main queue. A photo becomes a picture item (its decoded picture under the
 // library's file name, in the encoding the item's commit writes). A video is
 // encrypted by the item's commit streaming from the library's own file, which
@@ -88,9 +89,9 @@ private:
     void walk();
     void next();
     void assetDone();
-    // The most assets one commit of photos takes: one per worker at first,
-    // then as many as are done, at most the queue's window.
-    std::size_t photosPerCommit() const;
+    // The most assets one chunk of a commit of photos takes: one per worker
+    // at first, then as many as are done, at most the queue's window.
+    std::size_t photosPerChunk() const;
     void importPhotos(std::vector<PhotoLibraryImportQueue::Entry> entries);
     void finishAssets(std::vector<PhotoLibraryImportQueue::Entry> entries,
                       std::vector<std::shared_ptr<ItemInterationController>> items,

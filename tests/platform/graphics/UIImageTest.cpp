@@ -425,6 +425,45 @@ TEST(UIImageTest, APreparedEncodingIsAnsweredOnlyForItsOwnEncodingAndQuality) {
     EXPECT_FALSE(UIImage::imageWithPreparedEncoding(nullptr, UIImageEncoding::PNG, 0, marker));
 }
 
+// A picture kept as its prepared encoding lets its pixels go: it answers
+// the same size and the prepared bytes, and its pixels are those a reader of
+// those bytes decodes. An image without a prepared encoding, or whose bytes
+// do not answer its size, is kept as it is.
+TEST(UIImageTest, APictureKeptAsItsPreparedEncodingDecodesItsPixelsFromThoseBytes) {
+    auto source = UIImage::imageWithCGImage(quadrants(16, 12, kImageRed, kGreen, kImageBlue, kWhite));
+    struct Case {
+        const char* what;
+        UIImageEncoding encoding;
+        double quality;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"JPEG", UIImageEncoding::JPEG, 0.7, *UIImageJPEGRepresentation(source, 0.7)},
+        {"PNG", UIImageEncoding::PNG, 0.0, *UIImagePNGRepresentation(source)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto prepared = UIImage::imageWithPreparedEncoding(source, c.encoding, c.quality, c.bytes);
+        auto kept = UIImage::imageKeepingItsPreparedEncoding(prepared);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->size(), prepared->size());
+        EXPECT_EQ(kept->data(), c.bytes) << "held as its encoded bytes";
+        EXPECT_EQ(kept->preparedEncoding(c.encoding, c.quality), c.bytes);
+        ASSERT_TRUE(kept->cgImage());
+        EXPECT_NE(kept->cgImage(), source->cgImage()) << "the source's pixels are not held";
+        auto read = UIImage::imageWithData(c.bytes)->cgImage();
+        ASSERT_TRUE(read);
+        for (auto [x, y] : {std::pair{1, 1}, {14, 1}, {1, 10}, {14, 10}})
+            EXPECT_EQ(kept->cgImage()->pixelAt(x, y), read->pixelAt(x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(UIImage::imageKeepingItsPreparedEncoding(source), source) << "nothing prepared";
+    const Bytes otherSize = *UIImagePNGRepresentation(
+        UIImage::imageWithCGImage(quadrants(8, 6, kImageRed, kGreen, kImageBlue, kWhite)));
+    auto mismatched = UIImage::imageWithPreparedEncoding(source, UIImageEncoding::PNG, 0, otherSize);
+    EXPECT_EQ(UIImage::imageKeepingItsPreparedEncoding(mismatched), mismatched) << "bytes of another size";
+    EXPECT_FALSE(UIImage::imageKeepingItsPreparedEncoding(nullptr));
+}
+
 }  // namespace
 
 // Named artwork drawn scaled is painted from kept filtered pixels after its

@@ -158,6 +158,45 @@ TEST_F(PhotoLibraryImportQueueTest, APhotoComesEncodedAsTheStoreWritesIt) {
         << "over the pixel bound";
 }
 
+// A photo waits for its commit as the bytes the store writes for it, its
+// pixels let go on the worker: its picture holds those bytes (not the
+// library's, nor a bitmap), the same as the preparation of its bytes gives.
+TEST_F(PhotoLibraryImportQueueTest, APhotoWaitsForItsCommitAsTheBytesTheStoreWrites) {
+    const std::vector<std::string> names{"IMG_0001.JPG", "IMG_0002.PNG", "IMG_0003.JPG"};
+    const auto library = twoColourJPEG(48, 36);
+    int age = 100;
+    for (const auto& name : names) putLibraryFile(name, library, age--);
+    auto queue = PhotoLibraryImportQueue::make(platform::PHAsset::fetchAssets(),
+                                               platform::PHImageManager::defaultManager(),
+                                               ImportMediaManager::kMaxPixels, 2);
+    std::vector<PhotoLibraryImportQueue::Entry> entries;
+    bool waiting = false;
+    ASSERT_TRUE(settleUntil([&] {
+        if (!waiting && !queue->finished()) {
+            waiting = true;
+            queue->next([&](PhotoLibraryImportQueue::Entry entry) {
+                waiting = false;
+                entries.push_back(std::move(entry));
+            });
+        }
+        return queue->finished() && !waiting;
+    }));
+    ASSERT_EQ(entries.size(), names.size());
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_EQ(entry.kind, Kind::Photo);
+        ASSERT_TRUE(entry.image);
+        const int compression = entry.name.ends_with(".PNG") ? 0 : 1;
+        const auto stored = file_structure::fileRepresentationOfImage(entry.image, compression);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored, file_structure::fileRepresentationOfImage(
+                              PhotoLibraryImportQueue::preparedPhoto(library, entry.name, ImportMediaManager::kMaxPixels).image,
+                              compression));
+        EXPECT_EQ(entry.image->data(), stored) << "held as the bytes the store writes";
+        EXPECT_EQ(entry.image->size(), platform::UIImage::imageWithData(*stored)->size());
+    }
+}
+
 TEST_F(PhotoLibraryImportQueueTest, ThePhotosUnderWayFollowThePoolNotTheNumberOfPhotos) {
     for (int count : {3, 12, 30}) {
         SCOPED_TRACE(count);
