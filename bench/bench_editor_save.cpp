@@ -2,9 +2,9 @@
 // their order, the last login remembered, the commit with its change
 // notification, then "itemMustBeVisible") into a vault of 10,000 web logins,
 // beside the floor: the same item made from its template and committed
-// through the bare item model. The floor runs first in the same run; the
-// editor's save prints its time as a multiple of it ("x_floor", over the
-// median of the floor's repetitions).
+// through the bare item model. The two run in turn, ten saves a round; the
+// report gives each one's median time per save and the median of the
+// per-round ratios ("x_floor").
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchAlternated.h"
 #include "bench/BenchFloors.h"
 #include "bench/BenchVaultDevice.h"
 #include "items/CategoryInteractionController.h"
@@ -63,8 +64,6 @@ std::vector<Value> valuesOf(long n) {
             {"addNote", "Long String", "Saved from the editor " + s}};
 }
 
-constexpr const char* kFloor = "item model commit";
-
 // The filled vault, or none after the run is told why it is skipped.
 FilledVault* readyVault(benchmark::State& state) {
     auto& v = vault();
@@ -73,13 +72,12 @@ FilledVault* readyVault(benchmark::State& state) {
     return nullptr;
 }
 
-void BM_FloorItemModelCommit(benchmark::State& state) {
-    FilledVault* ready = readyVault(state);
-    if (!ready) return;
-    auto& v = *ready;
-    long n = 0;
+// The floor's round: `saves` items made from the template and committed
+// through the bare item model; its seconds, or a negative number when a
+// commit failed.
+double itemModelCommits(FilledVault& v, long& n, int saves) {
     double seconds = 0.0;
-    for (auto _ : state) {
+    for (int i = 0; i < saves; ++i) {
         const auto values = valuesOf(++n);
         const auto start = std::chrono::steady_clock::now();
         auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(v.category, v.templateIC);
@@ -87,21 +85,16 @@ void BM_FloorItemModelCommit(benchmark::State& state) {
         for (const auto& value : values) ok = ok && item->setValueForFieldName(value.text, value.fieldName);
         ok = ok && item->commitChangesWithChangeNotification(true);
         seconds += bench::BenchFloors::since(start);
-        if (!ok) state.SkipWithError("the commit failed");
+        if (!ok) return -1;
     }
-    const double perSave = n > 0 ? seconds / static_cast<double>(n) : 0.0;
-    bench::BenchFloors::record(kFloor, perSave);
-    state.counters["ms_per_save"] = perSave * 1000.0;
+    return seconds;
 }
-BENCHMARK(BM_FloorItemModelCommit)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-void BM_EditorSaveNewItem(benchmark::State& state) {
-    FilledVault* ready = readyVault(state);
-    if (!ready) return;
-    auto& v = *ready;
-    long n = 0;
+// The measure's round: `saves` items saved through the editor's save; its
+// seconds, or a negative number when a save failed.
+double editorSaves(FilledVault& v, long& n, int saves) {
     double seconds = 0.0;
-    for (auto _ : state) {
+    for (int i = 0; i < saves; ++i) {
         ++n;
         ItemEditSave::Input input;
         input.templateIC = v.templateIC;
@@ -120,14 +113,48 @@ void BM_EditorSaveNewItem(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         auto saved = ItemEditSave::saveCurrentItemIC(input);
         seconds += bench::BenchFloors::since(start);
-        if (!saved) state.SkipWithError("the save failed");
+        if (!saved) return -1;
     }
-    const double perSave = n > 0 ? seconds / static_cast<double>(n) : 0.0;
-    state.counters["ms_per_save"] = perSave * 1000.0;
-    if (const double floor = bench::BenchFloors::median(kFloor); floor > 0.0)
-        state.counters["x_floor"] = perSave / floor;
+    return seconds;
 }
-BENCHMARK(BM_EditorSaveNewItem)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Saves made through the editor and through the bare item model, in turn:
+// each round makes `kSavesPerRound` of each.
+constexpr int kSavesPerRound = 10;
+
+void BM_EditorSaveNewItemBesideFloor(benchmark::State& state) {
+    FilledVault* ready = readyVault(state);
+    if (!ready) return;
+    long floorN = 0, editorN = 0;
+    bool floorOK = true, editorOK = true;
+    for (auto _ : state) {
+        auto figures = bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] {
+                const double seconds = itemModelCommits(*ready, floorN, kSavesPerRound);
+                floorOK = floorOK && seconds > 0;
+                return seconds;
+            },
+            [&] {
+                const double seconds = editorSaves(*ready, editorN, kSavesPerRound);
+                editorOK = editorOK && seconds > 0;
+                return seconds;
+            });
+        // Per save, as the rows of one round are.
+        figures.floorSeconds /= kSavesPerRound;
+        figures.measureSeconds /= kSavesPerRound;
+        bench::BenchAlternated::report(state, figures);
+    }
+    state.counters["saves_per_round"] = kSavesPerRound;
+    if (!floorOK) state.SkipWithError("the commit failed");
+    if (!editorOK) state.SkipWithError("the save failed");
+}
+BENCHMARK(BM_EditorSaveNewItemBesideFloor)
+    ->Arg(21)
+    ->ArgName("rounds")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
