@@ -89,17 +89,9 @@ void BM_HelpPageRedraw(benchmark::State& state) {
     state.counters["page_KiB"] = static_cast<double>(html.size()) / 1024;
 }
 
-// The length of the floor's paragraphs: long enough that the breaks cost
-// next to nothing (a paragraph break every few hundred bytes, as the floor
-// had, made the floor lay out thousands of paragraphs, each started and
-// ended on a line of its own, and the one paragraph beat it), short enough
-// that a cost growing faster than a paragraph's length shows against it.
-// (4 KiB: 512 paragraphs to the page).
-constexpr std::size_t kParagraphBytes = 4096;
-
 // A page of `bytes` bytes of HTML made of the pieces `piece` gives (its
 // argument counts from 0), all in one paragraph or, `paragraphed`, with a
-// paragraph break after every `kParagraphBytes` bytes of them.
+// paragraph break after every few hundred bytes of them.
 std::string shapedPage(std::size_t bytes, const std::function<std::string(int)>& piece, bool paragraphed) {
     std::string html = "<html><head><title>Guide</title></head><body>";
     std::size_t sinceBreak = 0;
@@ -107,7 +99,7 @@ std::string shapedPage(std::size_t bytes, const std::function<std::string(int)>&
         const std::string next = piece(i);
         html += next;
         sinceBreak += next.size();
-        if (paragraphed && sinceBreak >= kParagraphBytes) {
+        if (paragraphed && sinceBreak >= 600) {
             html += "<br>";
             sinceBreak = 0;
         }

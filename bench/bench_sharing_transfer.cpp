@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -22,7 +23,9 @@
 #include "bench/BenchFloors.h"
 #include "bench/BenchMemory.h"
 #include "platform/backend/BackendAddress.h"
+#include "platform/backend/BackendCredential.h"
 #include "platform/backend/BackendFile.h"
+#include "platform/backend/BackendObject.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 
@@ -39,6 +42,9 @@ struct Fixture {
     std::string address;
     platform::Bytes package;
     std::string stored;  // the url of a file uploaded once, for the downloads
+    // The secret of the record that holds the stored file: the service
+    // serves a file only to those who may read a record holding it.
+    std::optional<platform::BackendCredential> reader;
 
     Fixture() {
         std::string message;
@@ -54,19 +60,28 @@ struct Fixture {
             state ^= state << 17;
             byte = static_cast<std::uint8_t>(state);
         }
-        stored = upload(package);
+        auto file = uploaded(package);
+        stored = file->url();
+        auto holder = platform::BackendObject::objectWithClassName("Note");
+        holder->setFile(file, "vqis");
+        bool done = false, saved = false;
+        holder->saveInBackgroundWithBlock([&](bool ok, const auto&) { saved = ok, done = true; });
+        platform::MainRunLoop::runUntil([&] { return done; }, 600);
+        if (!saved || !holder->credential()) std::abort();
+        reader = holder->credential();
     }
 
     // Uploads the bytes (read into memory before, as the service does)
     // through the backend client; the stored file's url.
-    std::string upload(platform::Bytes bytes) {
+    std::string upload(platform::Bytes bytes) { return uploaded(std::move(bytes))->url(); }
+    std::shared_ptr<platform::BackendFile> uploaded(platform::Bytes bytes) {
         auto file = platform::BackendFile::fileWithName("items.vqis", std::move(bytes));
         bool done = false;
         bool ok = false;
         file->saveInBackgroundWithBlock([&](bool succeeded, const auto&) { ok = succeeded, done = true; }, nullptr);
         platform::MainRunLoop::runUntil([&] { return done; }, 600);
         if (!ok) std::abort();
-        return file->url();
+        return file;
     }
     // Downloads the stored file through the backend client: its size, 0
     // when the download failed.
@@ -79,7 +94,7 @@ struct Fixture {
                 size = error ? 0 : data.size();
                 done = true;
             },
-            nullptr);
+            nullptr, reader);
         platform::MainRunLoop::runUntil([&] { return done; }, 600);
         return size;
     }
@@ -96,8 +111,15 @@ size_t intoString(char* data, size_t size, size_t count, void* user) {
 }
 
 // libcurl alone: one POST of the bytes, or one GET into memory.
-bool curlTransfer(const std::string& url, const platform::Bytes* body, std::string* answer) {
+bool curlTransfer(const std::string& url, const platform::Bytes* body, std::string* answer,
+                  const std::optional<platform::BackendCredential>& credential = std::nullopt) {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, &curl_slist_free_all);
+    if (credential) {
+        const std::string header = std::string(credential->headerName()) + ": " + credential->value;
+        headers.reset(curl_slist_append(nullptr, header.c_str()));
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+    }
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &intoString);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, answer);
@@ -157,7 +179,7 @@ void BM_BackendClientDownloadBesideCurl(benchmark::State& state) {
                 answer.reserve(f.package.size());
                 return secondsOf(
                     [&] {
-                        return curlTransfer(f.address + "/files/" + f.stored, nullptr, &answer) &&
+                        return curlTransfer(f.address + "/files/" + f.stored, nullptr, &answer, f.reader) &&
                                answer.size() == f.package.size();
                     },
                     curlOK);
