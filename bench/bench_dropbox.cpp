@@ -17,6 +17,7 @@
 // measure as a multiple of it ("x_floor"), the machine's load and the
 // memory ("peak_above_base_MiB").
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -163,6 +164,7 @@ void BM_Dropbox_FullSyncIntoAnEmptyStoreBesideFloor(benchmark::State& state) {
             static_cast<int>(state.range(0)),
             [&] {
                 fs::remove_all(copied);
+                ::sync();  // neither side pays for the other's writes still on their way
                 const std::string command = "cp -a '" + world.source.string() + "' '" + copied.string() + "'";
                 const auto start = Clock::now();
                 copiedAll = std::system(command.c_str()) == 0 && copiedAll;
@@ -170,6 +172,7 @@ void BM_Dropbox_FullSyncIntoAnEmptyStoreBesideFloor(benchmark::State& state) {
             },
             [&] {
                 fs::remove_all(copied);  // the floor's copy is not the store's memory nor its disk
+                ::sync();
                 base = bench::currentResidentKiB();
                 bench::resetPeakResident();
                 result.reset();

@@ -40,6 +40,7 @@
 // per-round ratios).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -333,6 +334,7 @@ void BM_ICloudSync_TenThousandItemsIntoAnEmptyStoreBesideFloors(benchmark::State
             static_cast<int>(state.range(0)),
             [&] {
                 FloorRound parts;
+                ::sync();  // neither side pays for the other's writes still on their way
                 floorsOK = floorRound(world, storeCopy, static_cast<int>(floors.size()) + 1, parts) && floorsOK;
                 floors.push_back(parts);
                 return parts.durableStore();
@@ -340,6 +342,7 @@ void BM_ICloudSync_TenThousandItemsIntoAnEmptyStoreBesideFloors(benchmark::State
             [&] {
                 world.engine = world.makeEngine();
                 result.reset();
+                ::sync();
                 const auto start = Clock::now();
                 world.engine->startSync(nullptr, [&result](bool ok) { result = ok; });
                 platform::MainRunLoop::runUntil([&result] { return result.has_value(); }, 3600);
