@@ -1,12 +1,8 @@
 #pragma once
 
 // The sync agents of simulated devices on one cloud folder, for the
-// container benches: a device's agent configuration, a wait (polling,
-// outside any timing) on what an agent knows, and the floor's walk of a
-// container.
-#include <ftw.h>
-
-#include <atomic>
+// container benches: a device's agent configuration, and a wait (polling,
+// outside any timing) on what an agent knows.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -41,20 +37,6 @@ inline bool waitUntilAgentKnows(const platform::UbiquitySyncAgent& agent, size_t
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
-}
-
-// The files under `root`, every one stat'ed, links not followed.
-inline size_t statWalk(const std::filesystem::path& root) {
-    static std::atomic<size_t> files{0};
-    files = 0;
-    ::nftw(
-        root.c_str(),
-        [](const char*, const struct stat* info, int kind, struct FTW*) {
-            if (kind == FTW_F && S_ISREG(info->st_mode)) ++files;
-            return 0;
-        },
-        64, FTW_PHYS);
-    return files.load();
 }
 
 }  // namespace kestrin::bench

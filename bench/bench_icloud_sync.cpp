@@ -35,9 +35,8 @@
 // agent knows the new version (outside the timing), B's engine is timed
 // until B's store holds the edited value (the engine asks for the download,
 // the agent fetches it, the next pass copies and applies it). Beside it, in
-// turn with it, repeated, the floor: one recursive stat walk (nftw, not
-// following links) of B's container ("floor_ms", "x_floor" the median of the
-// per-round ratios).
+// turn with it, repeated, the floor: the least work one edit requires of B
+// (OneEditFloor; "floor_ms", "x_floor" the median of the per-round ratios).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -55,6 +54,7 @@
 
 #include "bench/BenchAlternated.h"
 #include "bench/BenchDeviceFolder.h"
+#include "bench/BenchFileWorkFloor.h"
 #include "bench/BenchFloors.h"
 #include "bench/BenchStoreCopyFloor.h"
 #include "bench/BenchUbiquityAgents.h"
@@ -394,7 +394,72 @@ std::optional<double> orderInB(const World& world, const std::string& id) {
     return item ? item->ORDER() : std::nullopt;
 }
 
-// A's edit applied in B's store and the floor's stat walk of B's container,
+// The least work one edit of an item requires of B: the edited information
+// file copied durably into B's container (the download: written under a
+// temporary name, synced, renamed in, its folder synced) and again into B's
+// store, and the item's row updated in a database of the store's format
+// (rollback journal, synchronous FULL) in one transaction. The floor was a
+// stat walk of B's whole container, which the edit beat: B's agent and
+// engine learn which file changed and walk nothing.
+class OneEditFloor {
+public:
+    OneEditFloor(const World& world, const fs::path& relative, const std::string& id)
+        : source_(world.agentA->containerURL() / relative), folder_(world.folder.root / "edit-floor"), id_(id) {
+        std::error_code ec;
+        fs::create_directories(folder_ / "download", ec);
+        fs::create_directories(folder_ / "store", ec);
+        const fs::path database = folder_ / "store.sqlite";
+        bool ok = !ec && insertRows(database, kItems, world.fieldRows) &&
+                  sqlite3_open(database.c_str(), &db_) == SQLITE_OK &&
+                  sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                               nullptr) == SQLITE_OK;
+        ok = ok && sqlite3_prepare_v2(db_, "UPDATE item SET ord = ?, modified = ? WHERE id = ?", -1, &update_,
+                                      nullptr) == SQLITE_OK;
+        ready_ = ok;
+    }
+    ~OneEditFloor() {
+        sqlite3_finalize(update_);
+        sqlite3_close(db_);
+    }
+    OneEditFloor(const OneEditFloor&) = delete;
+    OneEditFloor& operator=(const OneEditFloor&) = delete;
+
+    // One edit: its seconds, or a negative number when a call failed.
+    double round(double order) {
+        const auto start = Clock::now();
+        bool ok = ready_ && copyDurably(source_, folder_ / "download") &&
+                  copyDurably(folder_ / "download" / "item-info.plist", folder_ / "store") &&
+                  sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_bind_double(update_, 1, order);
+        sqlite3_bind_double(update_, 2, order);
+        sqlite3_bind_text(update_, 3, id_.c_str(), -1, SQLITE_TRANSIENT);
+        ok = ok && sqlite3_step(update_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+        sqlite3_reset(update_);
+        ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        const double seconds = BenchFloors::since(start);
+        return ok ? seconds : -1;
+    }
+
+private:
+    // `file` copied into `folder` as "item-info.plist", durably.
+    static bool copyDurably(const fs::path& file, const fs::path& folder) {
+        std::error_code ec;
+        const fs::path temporary = folder / "item-info.plist.tmp";
+        fs::copy_file(file, temporary, fs::copy_options::overwrite_existing, ec);
+        return !ec && bench::BenchFileWorkFloor::syncPath(temporary) &&
+               ::rename(temporary.c_str(), (folder / "item-info.plist").c_str()) == 0 &&
+               bench::BenchFileWorkFloor::syncPath(folder);
+    }
+
+    fs::path source_;
+    fs::path folder_;
+    std::string id_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+    bool ready_ = false;
+};
+
+// A's edit applied in B's store and the floor's copies and row of one edit,
 // in turn (A's edit reaches B's agent before the measure's clock starts).
 void BM_ICloudSync_OneEditAppliedBesideFloor(benchmark::State& state) {
     auto& world = World::shared();
@@ -405,16 +470,17 @@ void BM_ICloudSync_OneEditAppliedBesideFloor(benchmark::State& state) {
     const fs::path relative = fs::path("RootUserDocument") / ("c_" + categoryID(7 % kCategories)) /
                               ("i_" + itemID(7)) / "item-info.plist";
     const std::string id = itemID(7);
-    size_t walked = 0;
+    OneEditFloor floor(world, relative, id);
     double order = 1e6;
     const char* failure = nullptr;
+    bool floorOK = true;
     for (auto _ : state) {
         const auto figures = bench::BenchAlternated::run(
             static_cast<int>(state.range(0)),
             [&] {
-                const auto start = Clock::now();
-                walked = bench::statWalk(world.agentB->containerURL());
-                return BenchFloors::since(start);
+                const double seconds = floor.round(order + 0.5);
+                floorOK = floorOK && seconds > 0;
+                return seconds;
             },
             [&] {
                 if (failure) return 0.0;
@@ -445,7 +511,7 @@ void BM_ICloudSync_OneEditAppliedBesideFloor(benchmark::State& state) {
             });
         bench::BenchAlternated::report(state, figures);
     }
-    state.counters["files_walked"] = static_cast<double>(walked);
+    if (!floorOK) state.SkipWithError("the floor's edit failed");
     if (failure) state.SkipWithError(failure);
 }
 BENCHMARK(BM_ICloudSync_OneEditAppliedBesideFloor)

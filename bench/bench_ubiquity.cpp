@@ -15,6 +15,7 @@
 // Each measure runs in turn with its floor, repeated; "x_floor" is the
 // median of the per-round ratios.
 #include <benchmark/benchmark.h>
+#include <ftw.h>
 
 #include <algorithm>
 #include <atomic>
@@ -95,6 +96,20 @@ struct ItemsWorld {
     }
 };
 
+// The files under `root`, every one stat'ed, links not followed.
+size_t statWalk(const fs::path& root) {
+    static std::atomic<size_t> files{0};
+    files = 0;
+    ::nftw(
+        root.c_str(),
+        [](const char*, const struct stat* info, int kind, struct FTW*) {
+            if (kind == FTW_F && S_ISREG(info->st_mode)) ++files;
+            return 0;
+        },
+        64, FTW_PHYS);
+    return files.load();
+}
+
 // A query gathering every file and the floor's stat walk, in turn.
 void BM_Ubiquity_GatherTenThousandItemsBesideFloor(benchmark::State& state) {
     auto& world = ItemsWorld::shared();
@@ -107,7 +122,7 @@ void BM_Ubiquity_GatherTenThousandItemsBesideFloor(benchmark::State& state) {
             static_cast<int>(state.range(0)),
             [&] {
                 const auto start = Clock::now();
-                walked = kestrin::bench::statWalk(root);
+                walked = statWalk(root);
                 return BenchFloors::since(start);
             },
             [&] {
