@@ -131,11 +131,18 @@ public:
         return true;
     }
 
+    // With `start`, each file's write-back is started as it is written
+    // (without waiting for it), so that the disk takes the first files while
+    // the last are written and the syncs that follow mostly find their data
+    // on its way: the same durable writes, in the cheapest order.
+    void startWriteBackOnWrite(bool start) { startWriteBack_ = start; }
+
 private:
     bool writeFile(const std::filesystem::path& path) const {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         const bool written = ::write(fd, content_.data(), content_.size()) == static_cast<ssize_t>(content_.size());
+        if (written && startWriteBack_) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         return ::close(fd) == 0 && written;
     }
 
@@ -172,6 +179,7 @@ private:
 
     std::filesystem::path root_;
     std::string content_;
+    bool startWriteBack_ = false;
     std::vector<std::filesystem::path> targets_;
     std::vector<std::filesystem::path> temporaries_;
     std::vector<std::filesystem::path> previous_;

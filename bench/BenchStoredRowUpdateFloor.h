@@ -5,10 +5,9 @@
 // tables, row widths, indexes and pages as the items left them), opened
 // with bare sqlite3 in the store's journal mode, each sealed column of each
 // item row and field value row given a new value of the same size (one
-// UPDATE per row, on its primary key), all in one transaction. The new values are ready
-// before the clock starts. Each iteration's wall time is recorded under
-// `floorName` for the measures that follow.
-// With `readFirst`, each iteration first reads what a run must read before it
+// UPDATE per row, on its primary key), all in one transaction. The copy, its
+// statements and the new values are made when the floor is.
+// A round given `readFirst` first reads what a run must read before it
 // can seal anything anew: one pass over each of those tables, every row's
 // key and sealed columns (and, for the item rows, the device whose key sealed
 // them), outside the write transaction as a run reads before it writes.
@@ -81,57 +80,60 @@ inline std::vector<StoredSealedRow> storedSealedRows(
     return out;
 }
 
-inline void measureStoredRowUpdateFloor(benchmark::State& state, const std::filesystem::path& storeFile,
-                                        const std::filesystem::path& folder,
-                                        const std::vector<StoredSealedRow>& rows, const std::string& floorName,
-                                        bool readFirst = false) {
-    const auto path = folder / "stored-row-update-floor.sqlite";
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    if (!std::filesystem::copy_file(storeFile, path, ec) || ec) {
-        state.SkipWithError("the store file could not be copied");
-        return;
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        state.SkipWithError("no database");
-        sqlite3_close(db);
-        return;
-    }
-    // One statement per table and column, prepared before the clock starts.
-    std::map<std::pair<std::string, std::string>, sqlite3_stmt*> statements;
-    bool prepared = true;
-    std::vector<sqlite3_stmt*> rowStatements;
-    for (const auto& row : rows) {
-        auto& statement = statements[{row.table, row.columns}];
-        if (!statement) {
-            const std::string sql = "UPDATE " + row.table + " SET " + row.columns + " WHERE Z_PK = ?";
-            prepared = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && prepared;
+class BenchStoredRowUpdateFloor {
+public:
+    // The copy of `storeFile` in `folder` (one floor per folder), its
+    // statements prepared and the new values made.
+    BenchStoredRowUpdateFloor(const std::filesystem::path& storeFile, const std::filesystem::path& folder,
+                              const std::vector<StoredSealedRow>& rows)
+        : path_(folder / "stored-row-update-floor.sqlite"), rows_(rows) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::filesystem::remove(path_, ec);
+        if (!std::filesystem::copy_file(storeFile, path_, ec) || ec) return;
+        bool ok = sqlite3_open(path_.c_str(), &db_) == SQLITE_OK &&
+                  sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        // One statement per table and column, and one scan per table.
+        for (const auto& row : rows_) {
+            auto& statement = statements_[{row.table, row.columns}];
+            if (ok && !statement) {
+                const std::string sql = "UPDATE " + row.table + " SET " + row.columns + " WHERE Z_PK = ?";
+                ok = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK;
+            }
+            rowStatements_.push_back(statement);
+            auto& scan = scans_[row.table];
+            if (ok && !scan) {
+                const std::string sql = "SELECT " + row.read + " FROM " + row.table;
+                ok = sqlite3_prepare_v2(db_, sql.c_str(), -1, &scan, nullptr) == SQLITE_OK;
+            }
         }
-        rowStatements.push_back(statement);
-    }
-    // One scan per table, prepared before the clock starts too.
-    std::map<std::string, sqlite3_stmt*> scans;
-    if (readFirst)
-        for (const auto& row : rows) {
-            auto& scan = scans[row.table];
-            if (scan) continue;
-            const std::string sql = "SELECT " + row.read + " FROM " + row.table;
-            prepared = sqlite3_prepare_v2(db, sql.c_str(), -1, &scan, nullptr) == SQLITE_OK && prepared;
+        // The new values: the same sizes, other bytes; the next round writes the stored ones back.
+        for (const auto& row : rows_) {
+            stored_.push_back(row.sealed);
+            fresh_.push_back(row.sealed);
+            for (auto& value : fresh_.back())
+                for (auto& byte : value) byte = static_cast<uint8_t>(byte ^ 0x5a);
         }
-    // The new values: the same sizes, other bytes; the next round writes the stored ones back.
-    std::vector<std::vector<platform::Bytes>> stored, fresh;
-    for (const auto& row : rows) {
-        stored.push_back(row.sealed);
-        fresh.push_back(row.sealed);
-        for (auto& value : fresh.back())
-            for (auto& byte : value) byte = static_cast<uint8_t>(byte ^ 0x5a);
+        ready_ = ok;
     }
-    for (auto _ : state) {
+    ~BenchStoredRowUpdateFloor() {
+        for (auto& [name, statement] : statements_) sqlite3_finalize(statement);
+        for (auto& [table, scan] : scans_) sqlite3_finalize(scan);
+        sqlite3_close(db_);
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    BenchStoredRowUpdateFloor(const BenchStoredRowUpdateFloor&) = delete;
+    BenchStoredRowUpdateFloor& operator=(const BenchStoredRowUpdateFloor&) = delete;
+
+    std::size_t rows() const { return rows_.size(); }
+
+    // One round: its seconds, or a negative number when a call failed.
+    double round(bool readFirst) {
         const auto start = std::chrono::steady_clock::now();
-        bool ok = prepared;
-        for (auto& [table, scan] : scans) {
+        bool ok = ready_;
+        for (auto& [table, scan] : scans_) {
+            if (!readFirst) break;
             // Each column's bytes are reached, as the cipher would take them.
             int step = SQLITE_ROW;
             while (ok && (step = sqlite3_step(scan)) == SQLITE_ROW)
@@ -143,26 +145,31 @@ inline void measureStoredRowUpdateFloor(benchmark::State& state, const std::file
             ok = ok && step == SQLITE_DONE;
             sqlite3_reset(scan);
         }
-        ok = ok && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (std::size_t i = 0; ok && i < rows.size(); ++i) {
-            sqlite3_stmt* update = rowStatements[i];
+        ok = ok && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (std::size_t i = 0; ok && i < rows_.size(); ++i) {
+            sqlite3_stmt* update = rowStatements_[i];
             int index = 1;
-            for (const auto& value : fresh[i])
+            for (const auto& value : fresh_[i])
                 sqlite3_bind_blob(update, index++, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(update, index, rows[i].key);
-            ok = sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(db) == 1;
+            sqlite3_bind_int64(update, index, rows_[i].key);
+            ok = sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(db_) == 1;
             sqlite3_reset(update);
         }
-        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
-        BenchFloors::record(floorName, BenchFloors::since(start));
-        if (!ok) state.SkipWithError("the update failed");
-        fresh.swap(stored);
+        ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const double seconds = BenchFloors::since(start);
+        fresh_.swap(stored_);
+        return ok ? seconds : -1;
     }
-    for (auto& [name, statement] : statements) sqlite3_finalize(statement);
-    for (auto& [table, scan] : scans) sqlite3_finalize(scan);
-    sqlite3_close(db);
-    std::filesystem::remove(path, ec);
-    state.counters["rows"] = static_cast<double>(rows.size());
-}
+
+private:
+    std::filesystem::path path_;
+    std::vector<StoredSealedRow> rows_;
+    sqlite3* db_ = nullptr;
+    std::map<std::pair<std::string, std::string>, sqlite3_stmt*> statements_;
+    std::vector<sqlite3_stmt*> rowStatements_;
+    std::map<std::string, sqlite3_stmt*> scans_;
+    std::vector<std::vector<platform::Bytes>> stored_, fresh_;
+    bool ready_ = false;
+};
 
 }  // namespace kestrin::bench

@@ -1,8 +1,9 @@
 // The private browser's page load and fill: a 2 MiB login page fetched from a
 // local server, parsed, given a script heap, and filled at the login's and
 // the password's paths. The floor is the same page fetched with libcurl and
-// parsed with libxml2's HTML parser alone. The load and fill should stay
-// within 1.5x the floor ("x_floor").
+// parsed with libxml2's HTML parser alone, run in turn with the load and
+// fill. The load and fill should stay within 1.5x the floor ("x_floor", the
+// median of the per-round ratios).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -17,6 +18,7 @@
 #include <microhttpd.h>
 
 #include "BenchDeviceFolder.h"
+#include "BenchAlternated.h"
 #include "BenchFloors.h"
 #include "browser/WebFormScripts.h"
 #include "platform/webkit/DOMScriptContext.h"
@@ -83,59 +85,71 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-void BM_FloorCurlFetchAndLibxml2Parse(benchmark::State& state) {
-    const std::string url = server().url;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::string body;
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
-        xmlDoc* doc = htmlReadMemory(body.data(), static_cast<int>(body.size()), url.c_str(), nullptr,
-                                     HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-        benchmark::DoNotOptimize(doc);
-        xmlFreeDoc(doc);
-        BenchFloors::record("fetch+parse", BenchFloors::since(start));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * loginPage().size()));
+// The floor's round: the page fetched with libcurl and parsed with libxml2.
+double fetchAndParseAlone(const std::string& url) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    xmlDoc* doc = htmlReadMemory(body.data(), static_cast<int>(body.size()), url.c_str(), nullptr,
+                                 HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+    return BenchFloors::since(start);
 }
-BENCHMARK(BM_FloorCurlFetchAndLibxml2Parse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BrowserLoadAndFill(benchmark::State& state) {
+// The measure's round: the page loaded, parsed, given a script heap and
+// filled; an error's text, or empty.
+std::string loadAndFill(const std::string& url, double& seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    platform::WebRequest request;
+    request.url = url;
+    platform::WebResponse response;
+    platform::Error error;
+    std::atomic<bool> cancelled{false};
+    if (!platform::WebPageEngine::loadNow(request, cancelled, &response, &error))
+        return error.localizedDescription();
+    auto document = platform::HTMLDocument::parse(
+        std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()), response.url, {},
+        &error);
+    auto scripts = document ? platform::DOMScriptContext::create(*document) : nullptr;
+    if (!scripts) return "the page did not parse";
+    scripts->evaluate(kestrin::WebFormScripts::fillScript("ann", "id(\"login\")/form[1]/input[1]"));
+    scripts->evaluate(kestrin::WebFormScripts::fillScript("p'w\\\n", "id(\"login\")/form[1]/input[2]"));
+    benchmark::DoNotOptimize(document->value(document->elementsByTagName("input")[1]));
+    seconds = BenchFloors::since(start);
+    return {};
+}
+
+// The load and fill and the floor's fetch and parse, in turn.
+void BM_BrowserLoadAndFillBesideFloor(benchmark::State& state) {
     kestrin::bench::BenchDeviceFolder device("browser");
     const std::string url = server().url;
-    double total = 0;
+    std::string failure;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        platform::WebRequest request;
-        request.url = url;
-        platform::WebResponse response;
-        platform::Error error;
-        std::atomic<bool> cancelled{false};
-        if (!platform::WebPageEngine::loadNow(request, cancelled, &response, &error)) {
-            state.SkipWithError(error.localizedDescription().c_str());
-            return;
-        }
-        auto document = platform::HTMLDocument::parse(
-            std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()), response.url,
-            {}, &error);
-        auto scripts = document ? platform::DOMScriptContext::create(*document) : nullptr;
-        if (!scripts) {
-            state.SkipWithError("the page did not parse");
-            return;
-        }
-        scripts->evaluate(kestrin::WebFormScripts::fillScript("ann", "id(\"login\")/form[1]/input[1]"));
-        scripts->evaluate(kestrin::WebFormScripts::fillScript("p'w\\\n", "id(\"login\")/form[1]/input[2]"));
-        benchmark::DoNotOptimize(document->value(document->elementsByTagName("input")[1]));
-        total += BenchFloors::since(start);
+        const auto figures = kestrin::bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)), [&] { return fetchAndParseAlone(url); },
+            [&] {
+                double seconds = 0;
+                const std::string error = loadAndFill(url, seconds);
+                if (!error.empty() && failure.empty()) failure = error;
+                return seconds;
+            });
+        kestrin::bench::BenchAlternated::report(state, figures);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * loginPage().size()));
-    state.counters["x_floor"] = BenchFloors::multipleOf(total / static_cast<double>(state.iterations()), {"fetch+parse"});
+    state.counters["page_KiB"] = static_cast<double>(loginPage().size()) / 1024;
+    if (!failure.empty()) state.SkipWithError(failure.c_str());
 }
-BENCHMARK(BM_BrowserLoadAndFill)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BrowserLoadAndFillBesideFloor)
+    ->Arg(21)
+    ->ArgName("rounds")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -12,9 +12,12 @@
 // files are streamed, so it stays within the transfer buffers and the
 // listings, whatever the size of the files.
 //
-// Printed beside the measure: the floor's median ("floor_ms"), the measure as
-// a multiple of it ("x_floor") and the memory ("peak_above_base_MiB").
+// The floor runs just before the measure, in one round (the store is empty
+// only once). Printed beside the measure: the floor ("floor_ms"), the
+// measure as a multiple of it ("x_floor"), the machine's load and the
+// memory ("peak_above_base_MiB").
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "bench/BenchDeviceFolder.h"
+#include "bench/BenchAlternated.h"
 #include "bench/BenchFloors.h"
 #include "bench/BenchMemory.h"
 #include "platform/dispatch/MainRunLoop.h"
@@ -54,7 +58,6 @@ constexpr int kFiles = 10000;
 constexpr int kCategories = 20;
 constexpr size_t kFileBytes = 100 * 1024;
 constexpr const char* kUser = "bench@example.com";
-constexpr const char* kCopyFloor = "cp -a";
 
 std::string relativeOf(int i) {
     char path[96];
@@ -146,58 +149,62 @@ struct World {
     }
 };
 
-void BM_Dropbox_CopyFloor(benchmark::State& state) {
+// The floor's `cp -a` of the other client's tree and the full
+// synchronisation, in turn. One round: the store is empty only once.
+void BM_Dropbox_FullSyncIntoAnEmptyStoreBesideFloor(benchmark::State& state) {
     auto& world = World::shared();
+    if (!world.store) return state.SkipWithError("no store");
     const fs::path copied = world.folder.root / "copied";
-    for (auto _ : state) {
-        fs::remove_all(copied);
-        const std::string command = "cp -a '" + world.source.string() + "' '" + copied.string() + "'";
-        const auto start = Clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cp -a failed");
-        BenchFloors::record(kCopyFloor, BenchFloors::since(start));
-    }
-    fs::remove_all(copied);
-    state.counters["files"] = kFiles;
-    state.counters["MiB"] = static_cast<double>(kFiles) * kFileBytes / (1 << 20);
-    state.counters["cp_ms"] = BenchFloors::median(kCopyFloor) * 1000;
-}
-BENCHMARK(BM_Dropbox_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void BM_Dropbox_FullSyncIntoAnEmptyStore(benchmark::State& state) {
-    auto& world = World::shared();
-    if (!world.store) {
-        state.SkipWithError("no store");
-        return;
-    }
-    double seconds = 0;
+    bool copiedAll = true;
+    std::optional<bool> result;
     long base = 0;
     long peak = 0;
     for (auto _ : state) {
-        base = bench::currentResidentKiB();
-        bench::resetPeakResident();
-        std::optional<bool> result;
-        const auto start = Clock::now();
-        world.store->startFullSynchronizationWithHandler(
-            [](double) {}, [&result](bool ok, std::optional<platform::Error>) { result = ok; });
-        platform::MainRunLoop::runUntil([&result] { return result.has_value(); }, 3600);
-        seconds = BenchFloors::since(start);
-        peak = bench::peakResidentSinceResetKiB();
-        state.SetIterationTime(seconds);
-        if (result != true) state.SkipWithError("the synchronisation did not complete with YES");
+        const auto figures = bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] {
+                fs::remove_all(copied);
+                ::sync();  // neither side pays for the other's writes still on their way
+                const std::string command = "cp -a '" + world.source.string() + "' '" + copied.string() + "'";
+                const auto start = Clock::now();
+                copiedAll = std::system(command.c_str()) == 0 && copiedAll;
+                return BenchFloors::since(start);
+            },
+            [&] {
+                fs::remove_all(copied);  // the floor's copy is not the store's memory nor its disk
+                ::sync();
+                base = bench::currentResidentKiB();
+                bench::resetPeakResident();
+                result.reset();
+                const auto start = Clock::now();
+                world.store->startFullSynchronizationWithHandler(
+                    [](double) {}, [&result](bool ok, std::optional<platform::Error>) { result = ok; });
+                platform::MainRunLoop::runUntil([&result] { return result.has_value(); }, 3600);
+                const double seconds = BenchFloors::since(start);
+                peak = bench::peakResidentSinceResetKiB();
+                return seconds;
+            });
+        bench::BenchAlternated::report(state, figures);
     }
     int present = 0;
     for (int i = 0; i < kFiles; ++i) {
         std::error_code code;
         if (fs::file_size(world.store->directoryPath() / relativeOf(i), code) == kFileBytes) ++present;
     }
-    if (present != kFiles) state.SkipWithError("the store does not hold every file");
+    state.counters["files"] = kFiles;
+    state.counters["MiB"] = static_cast<double>(kFiles) * kFileBytes / (1 << 20);
     state.counters["files_in_store"] = present;
-    state.counters["floor_ms"] = BenchFloors::median(kCopyFloor) * 1000;
-    state.counters["x_floor"] = BenchFloors::multipleOf(seconds, {kCopyFloor});
     state.counters["peak_above_base_MiB"] = static_cast<double>(peak - base) / 1024;
+    if (!copiedAll) state.SkipWithError("cp -a failed");
+    else if (result != true) state.SkipWithError("the synchronisation did not complete with YES");
+    else if (present != kFiles) state.SkipWithError("the store does not hold every file");
 }
-// One round: the store is empty only once.
-BENCHMARK(BM_Dropbox_FullSyncIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Dropbox_FullSyncIntoAnEmptyStoreBesideFloor)
+    ->Arg(1)
+    ->ArgName("rounds")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

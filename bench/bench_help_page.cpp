@@ -9,10 +9,10 @@
 //
 // Pages of 2 MiB in other shapes, each all in one paragraph: inline styled
 // runs, one word without spaces, a long run of a single style and many
-// nested inline elements. Each is drawn after the same content cut into
-// paragraphs (its floor): the shape's floor_ms is that paragraphed form's
-// time, and times_floor the shape's time as a multiple of it, about 1 when a
-// long paragraph costs what its paragraphs would.
+// nested inline elements. Each is drawn in turn with the same content cut
+// into paragraphs (its floor): the shape's floor_ms is that paragraphed
+// form's time, and x_floor the median of the per-round ratios, about 1 when
+// a long paragraph costs what its paragraphs would.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchAlternated.h"
 #include "bench/BenchFloors.h"
 #include "platform/graphics/UIGraphics.h"
 #include "shell/PageLayoutCache.h"
@@ -145,48 +146,32 @@ double timedFirstDraw(kestrin::PageLayoutCache& cache, std::uint64_t version, co
     return kestrin::bench::BenchFloors::since(start);
 }
 
-// The shape's content cut into paragraphs: the floor of the shape.
-void BM_HelpPageParagraphed(benchmark::State& state, const Shape& shape) {
-    const std::string html = shapedPage(kShapeBytes, shape.piece, true);
-    loadFonts();
-    std::uint64_t version = 0;
-    kestrin::PageLayoutCache cache;
-    for (auto _ : state) {
-        const double seconds = timedFirstDraw(cache, ++version, html);
-        state.SetIterationTime(seconds);
-        kestrin::bench::BenchFloors::record(shape.name, seconds);
-    }
-    state.counters["page_KiB"] = static_cast<double>(html.size()) / 1024;
-}
-
-// The shape in one paragraph, beside its paragraphed form's time.
-void BM_HelpPageOneParagraph(benchmark::State& state, const Shape& shape) {
+// The shape in one paragraph and its content cut into paragraphs (its
+// floor), drawn for the first time in turn.
+void BM_HelpPageOneParagraphBesideFloor(benchmark::State& state, const Shape& shape) {
+    const std::string paragraphed = shapedPage(kShapeBytes, shape.piece, true);
     const std::string html = shapedPage(kShapeBytes, shape.piece, false);
     loadFonts();
     std::uint64_t version = 0;
     kestrin::PageLayoutCache cache;
-    std::vector<double> times;
     for (auto _ : state) {
-        times.push_back(timedFirstDraw(cache, ++version, html));
-        state.SetIterationTime(times.back());
+        const auto figures = kestrin::bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)), [&] { return timedFirstDraw(cache, ++version, paragraphed); },
+            [&] { return timedFirstDraw(cache, ++version, html); });
+        kestrin::bench::BenchAlternated::report(state, figures);
     }
-    const double seconds = kestrin::bench::BenchFloors::medianOf(times);
     state.counters["page_KiB"] = static_cast<double>(html.size()) / 1024;
-    state.counters["floor_ms"] = kestrin::bench::BenchFloors::median(shape.name) * 1000;
-    state.counters["times_floor"] = kestrin::bench::BenchFloors::multipleOf(seconds, {shape.name});
 }
 
-// Each shape's floor is registered just before it: benchmarks run in that order.
 [[maybe_unused]] const bool shapesRegistered = [] {
-    for (const Shape& shape : shapes()) {
-        for (const auto& [kind, run] : {std::pair{"BM_HelpPageParagraphed/", &BM_HelpPageParagraphed},
-                                        std::pair{"BM_HelpPageOneParagraph/", &BM_HelpPageOneParagraph}}) {
-            benchmark::RegisterBenchmark((std::string(kind) + shape.name).c_str(), run, shape)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(2);
-        }
-    }
+    for (const Shape& shape : shapes())
+        benchmark::RegisterBenchmark((std::string("BM_HelpPageOneParagraphBesideFloor/") + shape.name).c_str(),
+                                     &BM_HelpPageOneParagraphBesideFloor, shape)
+            ->Arg(3)
+            ->ArgName("rounds")
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     return true;
 }();
 

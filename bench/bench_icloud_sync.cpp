@@ -23,21 +23,23 @@
 // copy into another new folder). Each floor round writes into new folders
 // (nothing is deleted before the measure).
 //
-// Printed beside the measure: the floor's median ("floor_ms") and the
-// measure as a multiple of it ("x_floor"), the full floor ("full_floor_ms")
-// and the measure as a multiple of it ("x_full_floor"), the store floor
-// ("store_floor_ms") and the measure as a multiple of it ("x_store_floor"),
-// the durable store floor ("durable_store_floor_ms", "x_durable_store_floor").
+// The floors run just before the measure, in one round (B's store is empty
+// only once). Printed beside the measure: the durable store floor
+// ("floor_ms") and the measure as a multiple of it ("x_floor"), the machine's
+// load, each floor's part ("download_cp_ms", "cp_ms", "rows_ms",
+// "store_copy_ms", "pass_rows_ms", "durable_download_ms") and the measure as
+// a multiple of the other floors: `cp -a` and the rows ("x_cp_rows"), the
+// full floor ("x_full_floor") and the store floor ("x_store_floor").
 //
 // Then, with the 10,000 on B: A edits one item's "item-info.plist"; once B's
 // agent knows the new version (outside the timing), B's engine is timed
 // until B's store holds the edited value (the engine asks for the download,
-// the agent fetches it, the next pass copies and applies it). Beside it, the
-// floor: one recursive stat walk (nftw, not following links) of B's
-// container, in the same run ("walk_ms", "x_walk").
+// the agent fetches it, the next pass copies and applies it). Beside it, in
+// turn with it, repeated, the floor: the least work one edit requires of B
+// (OneEditFloor; "floor_ms", "x_floor" the median of the per-round ratios).
 #include <benchmark/benchmark.h>
-#include <ftw.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,7 +52,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchAlternated.h"
 #include "bench/BenchDeviceFolder.h"
+#include "bench/BenchFileWorkFloor.h"
 #include "bench/BenchFloors.h"
 #include "bench/BenchStoreCopyFloor.h"
 #include "bench/BenchUbiquityAgents.h"
@@ -75,16 +79,9 @@ using platform::Value;
 
 constexpr int kItems = 10000;
 constexpr int kCategories = 20;
-constexpr const char* kCopyFloor = "cp -a";
-constexpr const char* kDownloadFloor = "cp -a into B's container";
-constexpr const char* kRowsFloor = "sqlite rows";
-constexpr const char* kStoreCopyFloor = "copies into B's store";
-constexpr const char* kPassRowsFloor = "sqlite rows per pass";
-constexpr const char* kDurableDownloadFloor = "durable download into B's container";
 // B's agent shows its downloads this many at a time: each is a pass of the
 // engine, which copies and saves what it holds.
 const size_t kFilesPerPass = platform::UbiquitySyncAgent::Configuration{}.downloadsPerPublish;
-constexpr const char* kWalkFloor = "stat walk of B's container";
 constexpr const char* kDeviceB = "B0B0B0B0-0000-4000-8000-00000000000B";
 
 std::string categoryID(int c) {
@@ -262,125 +259,209 @@ bool insertRows(const fs::path& database, int itemsPerTransaction, size_t fieldR
     return ok;
 }
 
-void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
-    auto& world = World::shared();
+// The seconds of each part of one round of the floors.
+struct FloorRound {
+    double download = 0, copy = 0, rows = 0, storeCopy = 0, passRows = 0, durableDownload = 0;
+    double plain() const { return copy + rows; }
+    double full() const { return download + copy + rows; }
+    double store() const { return download + storeCopy + passRows; }
+    double durableStore() const { return durableDownload + storeCopy + passRows; }
+};
+
+// One round of the floors, into new folders named after `round`; false when
+// a part failed.
+bool floorRound(World& world, const bench::BenchStoreCopyFloor& storeCopy, int round, FloorRound& parts) {
     const fs::path tree = world.agentA->containerURL() / "RootUserDocument";
-    const auto copy = [&state](const fs::path& from, const fs::path& to, const char* floor) {
+    bool ok = true;
+    const auto copy = [&ok](const fs::path& from, const fs::path& to) {
         const std::string command = "cp -a '" + from.string() + "' '" + to.string() + "'";
         const auto start = Clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cp -a failed");
-        BenchFloors::record(floor, BenchFloors::since(start));
+        ok = std::system(command.c_str()) == 0 && ok;
+        return BenchFloors::since(start);
     };
     // Every round writes new folders and nothing is removed until the bench's
     // folder goes at exit: the file system makes the file creations that
     // follow a large removal pay for it (it passes over the inodes freed
     // moments before), a cost of the bench's cleaning, not of the floor or
     // of the measures that come next.
-    int round = 0;
-    const bench::BenchStoreCopyFloor storeCopy(tree);
-    for (auto _ : state) {
-        const std::string suffix = "-" + std::to_string(++round);
-        const fs::path copied = world.folder.root / ("copied" + suffix);
-        const fs::path downloaded = world.folder.root / ("downloaded" + suffix);
-        const fs::path database = world.folder.root / ("floor" + suffix + ".sqlite");
-        copy(tree, downloaded, kDownloadFloor);
-        copy(downloaded, copied, kCopyFloor);
+    const std::string suffix = "-" + std::to_string(round);
+    const fs::path copied = world.folder.root / ("copied" + suffix);
+    const fs::path downloaded = world.folder.root / ("downloaded" + suffix);
+    const fs::path database = world.folder.root / ("floor" + suffix + ".sqlite");
+    parts.download = copy(tree, downloaded);
+    parts.copy = copy(downloaded, copied);
 
-        auto start = Clock::now();
-        bool ok = insertRows(database, kItems, world.fieldRows);
-        BenchFloors::record(kRowsFloor, BenchFloors::since(start));
-        if (!ok) state.SkipWithError("the rows could not be inserted");
+    auto start = Clock::now();
+    ok = insertRows(database, kItems, world.fieldRows) && ok;
+    parts.rows = BenchFloors::since(start);
 
-        // What B's store itself requires, beside this round's download: the
-        // copies into the store written as the store writes its files, and
-        // the rows saved in one transaction per pass.
-        start = Clock::now();
-        if (!storeCopy.copyInto(world.folder.root / ("store" + suffix), kFilesPerPass,
-                                bench::BenchStoreCopyFloor::kSyncThreads))
-            state.SkipWithError("the store's copies could not be made");
-        BenchFloors::record(kStoreCopyFloor, BenchFloors::since(start));
-        start = Clock::now();
-        ok = insertRows(world.folder.root / ("store" + suffix + ".sqlite"), static_cast<int>(kFilesPerPass),
-                        world.fieldRows);
-        BenchFloors::record(kPassRowsFloor, BenchFloors::since(start));
-        if (!ok) state.SkipWithError("the rows could not be inserted");
+    // What B's store itself requires, beside this round's download: the
+    // copies into the store written as the store writes its files, and the
+    // rows saved in one transaction per pass.
+    start = Clock::now();
+    ok = storeCopy.copyInto(world.folder.root / ("store" + suffix), kFilesPerPass,
+                            bench::BenchStoreCopyFloor::kSyncThreads) &&
+         ok;
+    parts.storeCopy = BenchFloors::since(start);
+    start = Clock::now();
+    ok = insertRows(world.folder.root / ("store" + suffix + ".sqlite"), static_cast<int>(kFilesPerPass),
+                    world.fieldRows) &&
+         ok;
+    parts.passRows = BenchFloors::since(start);
 
-        // The download made durable, a pass at a time, as B's agent must
-        // before it records the files.
-        start = Clock::now();
-        if (!storeCopy.copyInto(world.folder.root / ("durable-download" + suffix), kFilesPerPass,
-                                bench::BenchStoreCopyFloor::kSyncThreads))
-            state.SkipWithError("the durable download could not be made");
-        BenchFloors::record(kDurableDownloadFloor, BenchFloors::since(start));
-    }
-    state.counters["items"] = kItems;
-    state.counters["field_rows_per_item"] = static_cast<double>(world.fieldRows);
-    state.counters["cp_ms"] = BenchFloors::median(kCopyFloor) * 1000;
-    state.counters["download_cp_ms"] = BenchFloors::median(kDownloadFloor) * 1000;
-    state.counters["rows_ms"] = BenchFloors::median(kRowsFloor) * 1000;
-    state.counters["store_copy_ms"] = BenchFloors::median(kStoreCopyFloor) * 1000;
-    state.counters["pass_rows_ms"] = BenchFloors::median(kPassRowsFloor) * 1000;
-    state.counters["durable_download_ms"] = BenchFloors::median(kDurableDownloadFloor) * 1000;
+    // The download made durable, a pass at a time, as B's agent must before
+    // it records the files.
+    start = Clock::now();
+    ok = storeCopy.copyInto(world.folder.root / ("durable-download" + suffix), kFilesPerPass,
+                            bench::BenchStoreCopyFloor::kSyncThreads) &&
+         ok;
+    parts.durableDownload = BenchFloors::since(start);
+    return ok;
 }
-BENCHMARK(BM_ICloudSync_CopyAndRowsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_ICloudSync_TenThousandItemsIntoAnEmptyStore(benchmark::State& state) {
+// The floors and B's start on its empty store, in turn. One round: B's store
+// is empty only once.
+void BM_ICloudSync_TenThousandItemsIntoAnEmptyStoreBesideFloors(benchmark::State& state) {
     auto& world = World::shared();
-    double seconds = 0;
+    if (!world.agentA || !world.agentB) return state.SkipWithError("the two devices could not be set up");
+    const bench::BenchStoreCopyFloor storeCopy(world.agentA->containerURL() / "RootUserDocument");
+    std::vector<FloorRound> floors;
+    std::vector<double> measures;
+    bool floorsOK = true;
+    std::optional<bool> result;
     for (auto _ : state) {
-        world.engine = world.makeEngine();
-        std::optional<bool> result;
-        const auto start = Clock::now();
-        world.engine->startSync(nullptr, [&result](bool ok) { result = ok; });
-        platform::MainRunLoop::runUntil([&result] { return result.has_value(); }, 3600);
-        seconds = BenchFloors::since(start);
-        state.SetIterationTime(seconds);
-        if (result != true) state.SkipWithError("the start did not complete with YES");
+        const auto figures = bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] {
+                FloorRound parts;
+                ::sync();  // neither side pays for the other's writes still on their way
+                floorsOK = floorRound(world, storeCopy, static_cast<int>(floors.size()) + 1, parts) && floorsOK;
+                floors.push_back(parts);
+                return parts.durableStore();
+            },
+            [&] {
+                world.engine = world.makeEngine();
+                result.reset();
+                ::sync();
+                const auto start = Clock::now();
+                world.engine->startSync(nullptr, [&result](bool ok) { result = ok; });
+                platform::MainRunLoop::runUntil([&result] { return result.has_value(); }, 3600);
+                measures.push_back(BenchFloors::since(start));
+                return measures.back();
+            });
+        bench::BenchAlternated::report(state, figures);
     }
+    // Each part's median, and the other floors' per-round ratios.
+    std::vector<double> download, copy, rows, stored, passRows, durable, xPlain, xFull, xStore;
+    for (size_t i = 0; i < floors.size() && i < measures.size(); ++i) {
+        const FloorRound& f = floors[i];
+        download.push_back(f.download);
+        copy.push_back(f.copy);
+        rows.push_back(f.rows);
+        stored.push_back(f.storeCopy);
+        passRows.push_back(f.passRows);
+        durable.push_back(f.durableDownload);
+        xPlain.push_back(measures[i] / f.plain());
+        xFull.push_back(measures[i] / f.full());
+        xStore.push_back(measures[i] / f.store());
+    }
+    const auto ms = [](const std::vector<double>& seconds) { return BenchFloors::medianOf(seconds) * 1000; };
+    state.counters["download_cp_ms"] = ms(download);
+    state.counters["cp_ms"] = ms(copy);
+    state.counters["rows_ms"] = ms(rows);
+    state.counters["store_copy_ms"] = ms(stored);
+    state.counters["pass_rows_ms"] = ms(passRows);
+    state.counters["durable_download_ms"] = ms(durable);
+    state.counters["x_cp_rows"] = BenchFloors::medianOf(xPlain);
+    state.counters["x_full_floor"] = BenchFloors::medianOf(xFull);
+    state.counters["x_store_floor"] = BenchFloors::medianOf(xStore);
     const size_t items = ContextManagement::sharedInstance()->itemCountInContext(*world.deviceB->local, nullptr);
-    if (items != kItems) state.SkipWithError("B's store does not hold every item");
     state.counters["items_in_B"] = static_cast<double>(items);
-    state.counters["floor_ms"] = (BenchFloors::median(kCopyFloor) + BenchFloors::median(kRowsFloor)) * 1000;
-    state.counters["x_floor"] = BenchFloors::multipleOf(seconds, {kCopyFloor, kRowsFloor});
-    state.counters["full_floor_ms"] =
-        (BenchFloors::median(kDownloadFloor) + BenchFloors::median(kCopyFloor) + BenchFloors::median(kRowsFloor)) *
-        1000;
-    state.counters["x_full_floor"] = BenchFloors::multipleOf(seconds, {kDownloadFloor, kCopyFloor, kRowsFloor});
-    state.counters["store_floor_ms"] = (BenchFloors::median(kDownloadFloor) + BenchFloors::median(kStoreCopyFloor) +
-                                        BenchFloors::median(kPassRowsFloor)) *
-                                       1000;
-    state.counters["x_store_floor"] =
-        BenchFloors::multipleOf(seconds, {kDownloadFloor, kStoreCopyFloor, kPassRowsFloor});
-    state.counters["durable_store_floor_ms"] = (BenchFloors::median(kDurableDownloadFloor) +
-                                                BenchFloors::median(kStoreCopyFloor) +
-                                                BenchFloors::median(kPassRowsFloor)) *
-                                               1000;
-    state.counters["x_durable_store_floor"] =
-        BenchFloors::multipleOf(seconds, {kDurableDownloadFloor, kStoreCopyFloor, kPassRowsFloor});
+    state.counters["field_rows_per_item"] = static_cast<double>(world.fieldRows);
+    if (!floorsOK) state.SkipWithError("a floor failed");
+    else if (result != true) state.SkipWithError("the start did not complete with YES");
+    else if (items != kItems) state.SkipWithError("B's store does not hold every item");
 }
-// One round: B's store is empty only once.
-BENCHMARK(BM_ICloudSync_TenThousandItemsIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-
-// The files under `root`, every one stat'ed, links not followed.
-size_t statWalk(const fs::path& root) {
-    static size_t files = 0;
-    files = 0;
-    ::nftw(
-        root.c_str(),
-        [](const char*, const struct stat* info, int kind, struct FTW*) {
-            if (kind == FTW_F && S_ISREG(info->st_mode)) ++files;
-            return 0;
-        },
-        64, FTW_PHYS);
-    return files;
-}
+BENCHMARK(BM_ICloudSync_TenThousandItemsIntoAnEmptyStoreBesideFloors)
+    ->Arg(1)
+    ->ArgName("rounds")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 std::optional<double> orderInB(const World& world, const std::string& id) {
     const auto item = ContextManagement::sharedInstance()->itemInContextWithItemID(*world.deviceB->local, id);
     return item ? item->ORDER() : std::nullopt;
 }
 
-void BM_ICloudSync_OneEditApplied(benchmark::State& state) {
+// The least work one edit of an item requires of B: the edited information
+// file copied durably into B's container (the download: written under a
+// temporary name, synced, renamed in, its folder synced) and again into B's
+// store, and the item's row updated in a database of the store's format
+// (rollback journal, synchronous FULL) in one transaction. The floor was a
+// stat walk of B's whole container, which the edit beat: B's agent and
+// engine learn which file changed and walk nothing.
+class OneEditFloor {
+public:
+    OneEditFloor(const World& world, const fs::path& relative, const std::string& id)
+        : source_(world.agentA->containerURL() / relative), folder_(world.folder.root / "edit-floor"), id_(id) {
+        std::error_code ec;
+        fs::create_directories(folder_ / "download", ec);
+        fs::create_directories(folder_ / "store", ec);
+        const fs::path database = folder_ / "store.sqlite";
+        bool ok = !ec && insertRows(database, kItems, world.fieldRows) &&
+                  sqlite3_open(database.c_str(), &db_) == SQLITE_OK &&
+                  sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                               nullptr) == SQLITE_OK;
+        ok = ok && sqlite3_prepare_v2(db_, "UPDATE item SET ord = ?, modified = ? WHERE id = ?", -1, &update_,
+                                      nullptr) == SQLITE_OK;
+        ready_ = ok;
+    }
+    ~OneEditFloor() {
+        sqlite3_finalize(update_);
+        sqlite3_close(db_);
+    }
+    OneEditFloor(const OneEditFloor&) = delete;
+    OneEditFloor& operator=(const OneEditFloor&) = delete;
+
+    // One edit: its seconds, or a negative number when a call failed.
+    double round(double order) {
+        const auto start = Clock::now();
+        bool ok = ready_ && copyDurably(source_, folder_ / "download") &&
+                  copyDurably(folder_ / "download" / "item-info.plist", folder_ / "store") &&
+                  sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_bind_double(update_, 1, order);
+        sqlite3_bind_double(update_, 2, order);
+        sqlite3_bind_text(update_, 3, id_.c_str(), -1, SQLITE_TRANSIENT);
+        ok = ok && sqlite3_step(update_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+        sqlite3_reset(update_);
+        ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        const double seconds = BenchFloors::since(start);
+        return ok ? seconds : -1;
+    }
+
+private:
+    // `file` copied into `folder` as "item-info.plist", durably.
+    static bool copyDurably(const fs::path& file, const fs::path& folder) {
+        std::error_code ec;
+        const fs::path temporary = folder / "item-info.plist.tmp";
+        fs::copy_file(file, temporary, fs::copy_options::overwrite_existing, ec);
+        return !ec && bench::BenchFileWorkFloor::syncPath(temporary) &&
+               ::rename(temporary.c_str(), (folder / "item-info.plist").c_str()) == 0 &&
+               bench::BenchFileWorkFloor::syncPath(folder);
+    }
+
+    fs::path source_;
+    fs::path folder_;
+    std::string id_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+    bool ready_ = false;
+};
+
+// A's edit applied in B's store and the floor's copies and row of one edit,
+// in turn (A's edit reaches B's agent before the measure's clock starts).
+void BM_ICloudSync_OneEditAppliedBesideFloor(benchmark::State& state) {
     auto& world = World::shared();
     if (!world.engine) {
         state.SkipWithError("the 10,000 items are not on B (run the first measure before)");
@@ -389,49 +470,56 @@ void BM_ICloudSync_OneEditApplied(benchmark::State& state) {
     const fs::path relative = fs::path("RootUserDocument") / ("c_" + categoryID(7 % kCategories)) /
                               ("i_" + itemID(7)) / "item-info.plist";
     const std::string id = itemID(7);
-    size_t walked = 0;
+    OneEditFloor floor(world, relative, id);
     double order = 1e6;
-    std::vector<double> times;
+    const char* failure = nullptr;
+    bool floorOK = true;
     for (auto _ : state) {
-        auto start = Clock::now();
-        walked = statWalk(world.agentB->containerURL());
-        BenchFloors::record(kWalkFloor, BenchFloors::since(start));
+        const auto figures = bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] {
+                const double seconds = floor.round(order + 0.5);
+                floorOK = floorOK && seconds > 0;
+                return seconds;
+            },
+            [&] {
+                if (failure) return 0.0;
+                // A edits the item; B's agent learns of it before the timing starts.
+                const auto before = world.agentB->knownFiles()->at(relative.string()).entry.version;
+                order += 1;
+                Value form = world.forms.item;
+                form.set("ITEM_ID", Value(id));
+                form.set("itemIdAtCreation", Value(id));
+                form.set("ORDER", Value(order));
+                if (!platform::PropertyList::writeFile(form, world.agentA->containerURL() / relative,
+                                                       platform::PropertyList::Format::XML)) {
+                    failure = "A could not edit the item";
+                    return 0.0;
+                }
+                world.agentA->setNeedsSync();
+                const auto deadline = Clock::now() + std::chrono::seconds(60);
+                while (Clock::now() < deadline &&
+                       world.agentB->knownFiles()->at(relative.string()).entry.version <= before)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-        // A edits the item; B's agent learns of it before the timing starts.
-        const auto before = world.agentB->knownFiles()->at(relative.string()).entry.version;
-        order += 1;
-        Value form = world.forms.item;
-        form.set("ITEM_ID", Value(id));
-        form.set("itemIdAtCreation", Value(id));
-        form.set("ORDER", Value(order));
-        if (!platform::PropertyList::writeFile(form, world.agentA->containerURL() / relative,
-                                               platform::PropertyList::Format::XML)) {
-            state.SkipWithError("A could not edit the item");
-            break;
-        }
-        world.agentA->setNeedsSync();
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < deadline && world.agentB->knownFiles()->at(relative.string()).entry.version <= before)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-        start = Clock::now();
-        const bool applied =
-            platform::MainRunLoop::runUntil([&world, &id, order] { return orderInB(world, id) == order; }, 60);
-        const double seconds = BenchFloors::since(start);
-        state.SetIterationTime(seconds);
-        times.push_back(seconds);
-        if (!applied) {
-            state.SkipWithError("B's store did not take the edit");
-            break;
-        }
+                const auto start = Clock::now();
+                const bool applied = platform::MainRunLoop::runUntil(
+                    [&world, &id, this_order = order] { return orderInB(world, id) == this_order; }, 60);
+                const double seconds = BenchFloors::since(start);
+                if (!applied) failure = "B's store did not take the edit";
+                return seconds;
+            });
+        bench::BenchAlternated::report(state, figures);
     }
-    std::sort(times.begin(), times.end());
-    const double median = times.empty() ? 0 : times[times.size() / 2];
-    state.counters["files_walked"] = static_cast<double>(walked);
-    state.counters["walk_ms"] = BenchFloors::median(kWalkFloor) * 1000;
-    state.counters["x_walk"] = BenchFloors::multipleOf(median, {kWalkFloor});
+    if (!floorOK) state.SkipWithError("the floor's edit failed");
+    if (failure) state.SkipWithError(failure);
 }
-BENCHMARK(BM_ICloudSync_OneEditApplied)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ICloudSync_OneEditAppliedBesideFloor)
+    ->Arg(9)
+    ->ArgName("rounds")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

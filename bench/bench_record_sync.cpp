@@ -10,9 +10,11 @@
 // measured), the files written into its item folders. Each part ends when
 // its engine is idle. Printed beside the time: each part's seconds, the peak
 // memory of the measure ("peak_RSS_MiB", the process's peak since the
-// measure started) and the multiple of the floor's median ("x_floor").
+// measure started) and the median of the per-round ratios to the floor
+// ("x_floor").
 //
-// The floor, measured first in the same run: the same rows and files copied
+// The floor, run in turn with the measure (each round on a new device A, made
+// untimed): the same rows and files copied
 // with SQLite and file copies alone, with the durable writes the stored
 // formats need. Up: each object's rows (an item with its field values) read
 // from A's database and saved as one record row of a cloud database, one
@@ -47,6 +49,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchAlternated.h"
 #include "bench/BenchFileCopy.h"
 #include "bench/BenchFileWorkFloor.h"
 #include "bench/BenchFloors.h"
@@ -78,7 +81,6 @@ using namespace kestrin;
 constexpr int kCategories = 20;
 constexpr size_t kDocumentBytes = size_t{1} << 20;
 constexpr const char* kDeviceB = "B0B0B0B0-0000-4000-8000-00000000000B";
-constexpr const char* kFloor = "record-sync-floor";
 // The passcode of both devices (BenchVaultDevice opens A's vault with it).
 constexpr const char* kPasscode = "2468";
 constexpr double kEngineTimeoutSeconds = 3600;
@@ -229,73 +231,62 @@ std::shared_ptr<ContextObject> openStoreOfDeviceB(const fs::path& home) {
     return store;
 }
 
-void BM_RecordSync_UploadOnAThenFetchOnB(benchmark::State& state) {
-    const int webLogins = static_cast<int>(state.range(0));
-    const int documents = static_cast<int>(state.range(1));
+// What one round of the measure found on B, and its parts' seconds.
+struct MeasureRound {
     double uploadSeconds = 0, applySeconds = 0;
     long peakKiB = 0;
-    // The first failure; reported once the iterations are done.
-    std::string failure;
+    size_t itemsOnB = 0, filesOnB = 0, objects = 0, files = 0;
+};
+
+// One round of the measure on a new device A (made and removed untimed):
+// A's first synchronisation, then B's on its empty store. Sets `failure` to
+// the first failure.
+MeasureRound measureRound(int webLogins, int documents, std::string& failure) {
     auto fail = [&failure](const char* what) {
         if (failure.empty()) failure = what;
     };
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto a = std::make_unique<DeviceA>(webLogins, documents);
-        if (a->committed != static_cast<size_t>(webLogins + documents)) {
-            state.SkipWithError("device A's items were not committed");
-            break;
-        }
-        ProbePage probe;
-        auto engineA = makeEngine(a->local, engineServices(CryptoHelper::getDeviceID(), probe));
-        const fs::path homeA = platform::DeviceFolder::home();
-        const bool resetPeak = bench::resetPeakResident();
-        const long residentBefore = bench::peakResidentKiB();
-        state.ResumeTiming();
-
-        auto start = std::chrono::steady_clock::now();
-        if (!firstSynchronisation(*engineA)) fail("A's first synchronisation failed");
-        uploadSeconds = bench::BenchFloors::since(start);
-
-        start = std::chrono::steady_clock::now();
-        auto storeB = openStoreOfDeviceB(a->root / "deviceB");
-        if (!storeB) fail("B's store did not open");
-        auto engineB = storeB ? makeEngine(storeB, engineServices(kDeviceB, probe)) : nullptr;
-        // As the installer runs a new device's first synchronisation.
-        if (storeB) storeB->setIsContextFirstSync(true);
-        if (engineB && !firstSynchronisation(*engineB)) fail("B's first synchronisation failed");
-        if (storeB) storeB->setIsContextFirstSync(false);
-        applySeconds = bench::BenchFloors::since(start);
-
-        state.PauseTiming();
-        peakKiB = resetPeak ? bench::peakResidentSinceResetKiB() : bench::peakResidentKiB() - residentBefore;
-        const size_t itemsOnA = countOf(*a->local, "ITEM").value_or(0);
-        const size_t itemsOnB = storeB ? countOf(*storeB, "ITEM").value_or(0) : 0;
-        if (itemsOnA == 0 || itemsOnB != itemsOnA) fail("B's items differ from A's");
-        size_t filesOnB = 0;
-        for (const auto& file : a->files) filesOnB += storeB && fs::exists(storeB->directoryPath() / file);
-        if (filesOnB != a->files.size()) fail("B lacks files of A's items");
-        state.counters["items_B"] = static_cast<double>(itemsOnB);
-        state.counters["files_B"] = static_cast<double>(filesOnB);
-        state.counters["objects"] = static_cast<double>(a->objects());
-        state.counters["files"] = static_cast<double>(a->files.size());
-        engineA->stopSync();
-        if (engineB) engineB->stopSync();
-        engineA.reset();
-        engineB.reset();
-        storeB.reset();
-        platform::DeviceFolder::setHome(homeA);
-        a.reset();
-        state.ResumeTiming();
+    MeasureRound round;
+    auto a = std::make_unique<DeviceA>(webLogins, documents);
+    if (a->committed != static_cast<size_t>(webLogins + documents)) {
+        fail("device A's items were not committed");
+        return round;
     }
-    if (!failure.empty()) {
-        state.SkipWithError(failure.c_str());
-        return;
-    }
-    state.counters["upload_s"] = uploadSeconds;
-    state.counters["apply_s"] = applySeconds;
-    state.counters["peak_RSS_MiB"] = static_cast<double>(peakKiB) / 1024.0;
-    state.counters["x_floor"] = bench::BenchFloors::multipleOf(uploadSeconds + applySeconds, {kFloor});
+    ProbePage probe;
+    auto engineA = makeEngine(a->local, engineServices(CryptoHelper::getDeviceID(), probe));
+    const fs::path homeA = platform::DeviceFolder::home();
+    const bool resetPeak = bench::resetPeakResident();
+    const long residentBefore = bench::peakResidentKiB();
+
+    auto start = std::chrono::steady_clock::now();
+    if (!firstSynchronisation(*engineA)) fail("A's first synchronisation failed");
+    round.uploadSeconds = bench::BenchFloors::since(start);
+
+    start = std::chrono::steady_clock::now();
+    auto storeB = openStoreOfDeviceB(a->root / "deviceB");
+    if (!storeB) fail("B's store did not open");
+    auto engineB = storeB ? makeEngine(storeB, engineServices(kDeviceB, probe)) : nullptr;
+    // As the installer runs a new device's first synchronisation.
+    if (storeB) storeB->setIsContextFirstSync(true);
+    if (engineB && !firstSynchronisation(*engineB)) fail("B's first synchronisation failed");
+    if (storeB) storeB->setIsContextFirstSync(false);
+    round.applySeconds = bench::BenchFloors::since(start);
+
+    round.peakKiB = resetPeak ? bench::peakResidentSinceResetKiB() : bench::peakResidentKiB() - residentBefore;
+    const size_t itemsOnA = countOf(*a->local, "ITEM").value_or(0);
+    round.itemsOnB = storeB ? countOf(*storeB, "ITEM").value_or(0) : 0;
+    if (itemsOnA == 0 || round.itemsOnB != itemsOnA) fail("B's items differ from A's");
+    for (const auto& file : a->files) round.filesOnB += storeB && fs::exists(storeB->directoryPath() / file);
+    if (round.filesOnB != a->files.size()) fail("B lacks files of A's items");
+    round.objects = a->objects();
+    round.files = a->files.size();
+    engineA->stopSync();
+    if (engineB) engineB->stopSync();
+    engineA.reset();
+    engineB.reset();
+    storeB.reset();
+    platform::DeviceFolder::setHome(homeA);
+    a.reset();
+    return round;
 }
 
 // ---- The floor ----
@@ -441,147 +432,171 @@ struct Database {
 constexpr const char* kStorePragmas = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
 constexpr const char* kCloudPragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
 
-void BM_RecordSync_SQLiteAndFileCopiesFloor(benchmark::State& state) {
-    const int webLogins = static_cast<int>(state.range(0));
-    const int documents = static_cast<int>(state.range(1));
-    bool failed = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto a = std::make_unique<DeviceA>(webLogins, documents);
-        const fs::path storeA = a->local->directoryPath();
-        const fs::path databaseA = a->local->dataBasePath();
-        const fs::path cloud = a->root / "floor-cloud";
-        const fs::path storeB = a->root / "floor-deviceB";
-        fs::create_directories(cloud / "assets");
-        fs::create_directories(storeB);
-        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-        std::vector<std::string> schema;
-        {
-            Database source(databaseA, "");
-            sqlite3_stmt* tables = source.prepare(
-                "SELECT sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT NULL AND name NOT LIKE 'sqlite_%'");
-            while (sqlite3_step(tables) == SQLITE_ROW)
-                schema.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
-            sqlite3_finalize(tables);
-        }
-        std::vector<std::string> assetNames;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        bool ok = true;
+// One round of the floor on a new device A (made and removed untimed): its
+// seconds, or a negative number when a call failed.
+double floorRound(int webLogins, int documents) {
+    auto a = std::make_unique<DeviceA>(webLogins, documents);
+    const fs::path storeA = a->local->directoryPath();
+    const fs::path databaseA = a->local->dataBasePath();
+    const fs::path cloud = a->root / "floor-cloud";
+    const fs::path storeB = a->root / "floor-deviceB";
+    fs::create_directories(cloud / "assets");
+    fs::create_directories(storeB);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    std::vector<std::string> schema;
+    {
+        Database source(databaseA, "");
+        sqlite3_stmt* tables = source.prepare(
+            "SELECT sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT NULL AND name NOT LIKE 'sqlite_%'");
+        while (sqlite3_step(tables) == SQLITE_ROW)
+            schema.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
+        sqlite3_finalize(tables);
+    }
+    std::vector<std::string> assetNames;
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = true;
 
-        // Up: one record row per object, one transaction each; the files by their hash.
-        {
-            Database source(databaseA, kStorePragmas);
-            Database records(cloud / "records.sqlite", kCloudPragmas);
-            ok = ok && records.exec("CREATE TABLE records(name TEXT PRIMARY KEY, type TEXT, fields BLOB) WITHOUT ROWID");
-            sqlite3_stmt* insert = records.prepare("INSERT INTO records VALUES(?, ?, ?)");
-            sqlite3_stmt* fields = source.prepare("SELECT * FROM \"FIELD_VALUE\" WHERE \"ITEM\" = ?");
-            int64_t name = 0;
-            for (const char* table : {"CATEGORY", "ITEM"}) {
-                sqlite3_stmt* rows = source.prepare(std::string("SELECT * FROM \"") + table + "\"");
-                while (sqlite3_step(rows) == SQLITE_ROW) {
-                    std::string bytes;
-                    appendRow(bytes, table, rows);
-                    if (std::string_view(table) == "ITEM") {
-                        sqlite3_bind_int64(fields, 1, sqlite3_column_int64(rows, 0));
-                        while (sqlite3_step(fields) == SQLITE_ROW) appendRow(bytes, "FIELD_VALUE", fields);
-                        sqlite3_reset(fields);
-                    }
-                    const std::string recordName = std::to_string(++name);
-                    ok = ok && records.exec("BEGIN IMMEDIATE");
-                    sqlite3_bind_text(insert, 1, recordName.c_str(), -1, SQLITE_TRANSIENT);
-                    sqlite3_bind_text(insert, 2, table, -1, SQLITE_STATIC);
-                    sqlite3_bind_blob(insert, 3, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-                    ok = ok && sqlite3_step(insert) == SQLITE_DONE;
-                    sqlite3_reset(insert);
-                    ok = ok && records.exec("COMMIT");
-                }
-                sqlite3_finalize(rows);
-            }
-            sqlite3_finalize(fields);
-            sqlite3_finalize(insert);
-            for (const auto& file : a->files) {
-                EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr);
-                const fs::path incoming = cloud / "assets" / "incoming";
-                ok = ok && copyFile(storeA / file, incoming, false, digest.get(), false) >= 0;
-                std::array<unsigned char, EVP_MAX_MD_SIZE> hash;
-                unsigned hashSize = 0;
-                EVP_DigestFinal_ex(digest.get(), hash.data(), &hashSize);
-                const auto hashName = platform::ByteCodec::hexEncode(std::span<const uint8_t>(hash.data(), hashSize));
-                ok = ok && ::rename(incoming.c_str(), (cloud / "assets" / hashName).c_str()) == 0;
-                assetNames.push_back(hashName);
-            }
-            // A records each object's state.
-            ok = ok && source.exec("CREATE TABLE floor_states(name TEXT PRIMARY KEY, tag TEXT)") &&
-                 source.exec("BEGIN IMMEDIATE");
-            sqlite3_stmt* stateRow = source.prepare("INSERT INTO floor_states VALUES(?, 'tag')");
-            for (int64_t n = 1; n <= name; ++n) {
-                sqlite3_bind_text(stateRow, 1, std::to_string(n).c_str(), -1, SQLITE_TRANSIENT);
-                ok = ok && sqlite3_step(stateRow) == SQLITE_DONE;
-                sqlite3_reset(stateRow);
-            }
-            sqlite3_finalize(stateRow);
-            ok = ok && source.exec("COMMIT");
-        }
-        // Down: every record's rows and state in one transaction; each file durably.
-        {
-            Database records(cloud / "records.sqlite", kCloudPragmas);
-            Database target(storeB / "floor.sqlite", kStorePragmas);
-            for (const auto& create : schema) ok = ok && target.exec(create);
-            ok = ok && target.exec("CREATE TABLE floor_states(name TEXT PRIMARY KEY, tag TEXT)");
-            ok = ok && target.exec("BEGIN IMMEDIATE");
-            std::map<std::string, sqlite3_stmt*> inserts;
-            sqlite3_stmt* stateRow = target.prepare("INSERT INTO floor_states VALUES(?, ?)");
-            sqlite3_stmt* rows = records.prepare("SELECT name, fields FROM records");
+    // Up: one record row per object, one transaction each; the files by their hash.
+    {
+        Database source(databaseA, kStorePragmas);
+        Database records(cloud / "records.sqlite", kCloudPragmas);
+        ok = ok && records.exec("CREATE TABLE records(name TEXT PRIMARY KEY, type TEXT, fields BLOB) WITHOUT ROWID");
+        sqlite3_stmt* insert = records.prepare("INSERT INTO records VALUES(?, ?, ?)");
+        sqlite3_stmt* fields = source.prepare("SELECT * FROM \"FIELD_VALUE\" WHERE \"ITEM\" = ?");
+        int64_t name = 0;
+        for (const char* table : {"CATEGORY", "ITEM"}) {
+            sqlite3_stmt* rows = source.prepare(std::string("SELECT * FROM \"") + table + "\"");
             while (sqlite3_step(rows) == SQLITE_ROW) {
-                ok = ok && insertRows(target.db, inserts, sqlite3_column_blob(rows, 1),
-                                      static_cast<size_t>(sqlite3_column_bytes(rows, 1)));
-                sqlite3_bind_text(stateRow, 1, reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)), -1,
-                                  SQLITE_TRANSIENT);
-                sqlite3_bind_text(stateRow, 2, "tag", -1, SQLITE_STATIC);
-                ok = ok && sqlite3_step(stateRow) == SQLITE_DONE;
-                sqlite3_reset(stateRow);
+                std::string bytes;
+                appendRow(bytes, table, rows);
+                if (std::string_view(table) == "ITEM") {
+                    sqlite3_bind_int64(fields, 1, sqlite3_column_int64(rows, 0));
+                    while (sqlite3_step(fields) == SQLITE_ROW) appendRow(bytes, "FIELD_VALUE", fields);
+                    sqlite3_reset(fields);
+                }
+                const std::string recordName = std::to_string(++name);
+                ok = ok && records.exec("BEGIN IMMEDIATE");
+                sqlite3_bind_text(insert, 1, recordName.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert, 2, table, -1, SQLITE_STATIC);
+                sqlite3_bind_blob(insert, 3, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+                ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+                sqlite3_reset(insert);
+                ok = ok && records.exec("COMMIT");
             }
             sqlite3_finalize(rows);
-            sqlite3_finalize(stateRow);
-            for (auto& [table, insert] : inserts) sqlite3_finalize(insert);
-            ok = ok && target.exec("COMMIT");
-            // B's item folders, each entered durably in its category's folder.
-            std::set<fs::path> itemFolders, categoryFolders;
-            for (const auto& file : a->infoFiles) itemFolders.insert((storeB / file).parent_path());
-            for (const auto& file : a->files) itemFolders.insert((storeB / file).parent_path());
-            for (const auto& folder : itemFolders) {
-                std::error_code made;
-                fs::create_directories(folder, made);
-                ok = ok && !made;
-                categoryFolders.insert(folder.parent_path());
-            }
-            ok = ok && syncAll(std::vector<fs::path>(categoryFolders.begin(), categoryFolders.end()));
-            std::vector<std::pair<fs::path, fs::path>> copies;
-            for (size_t f = 0; f < a->files.size() && f < assetNames.size(); ++f)
-                copies.emplace_back(cloud / "assets" / assetNames[f], storeB / a->files[f]);
-            for (const auto& file : a->infoFiles) copies.emplace_back(storeA / file, storeB / file);
-            ok = ok && copyDurably(copies);
         }
-
-        const double seconds = bench::BenchFloors::since(start);
-        state.PauseTiming();
-        if (ok) bench::BenchFloors::record(kFloor, seconds);
-        failed = failed || !ok;
-        a.reset();
-        state.ResumeTiming();
+        sqlite3_finalize(fields);
+        sqlite3_finalize(insert);
+        for (const auto& file : a->files) {
+            EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr);
+            const fs::path incoming = cloud / "assets" / "incoming";
+            ok = ok && copyFile(storeA / file, incoming, false, digest.get(), false) >= 0;
+            std::array<unsigned char, EVP_MAX_MD_SIZE> hash;
+            unsigned hashSize = 0;
+            EVP_DigestFinal_ex(digest.get(), hash.data(), &hashSize);
+            const auto hashName = platform::ByteCodec::hexEncode(std::span<const uint8_t>(hash.data(), hashSize));
+            ok = ok && ::rename(incoming.c_str(), (cloud / "assets" / hashName).c_str()) == 0;
+            assetNames.push_back(hashName);
+        }
+        // A records each object's state.
+        ok = ok && source.exec("CREATE TABLE floor_states(name TEXT PRIMARY KEY, tag TEXT)") &&
+             source.exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* stateRow = source.prepare("INSERT INTO floor_states VALUES(?, 'tag')");
+        for (int64_t n = 1; n <= name; ++n) {
+            sqlite3_bind_text(stateRow, 1, std::to_string(n).c_str(), -1, SQLITE_TRANSIENT);
+            ok = ok && sqlite3_step(stateRow) == SQLITE_DONE;
+            sqlite3_reset(stateRow);
+        }
+        sqlite3_finalize(stateRow);
+        ok = ok && source.exec("COMMIT");
     }
-    if (failed) state.SkipWithError("a copy failed");
+    // Down: every record's rows and state in one transaction; each file durably.
+    {
+        Database records(cloud / "records.sqlite", kCloudPragmas);
+        Database target(storeB / "floor.sqlite", kStorePragmas);
+        for (const auto& create : schema) ok = ok && target.exec(create);
+        ok = ok && target.exec("CREATE TABLE floor_states(name TEXT PRIMARY KEY, tag TEXT)");
+        ok = ok && target.exec("BEGIN IMMEDIATE");
+        std::map<std::string, sqlite3_stmt*> inserts;
+        sqlite3_stmt* stateRow = target.prepare("INSERT INTO floor_states VALUES(?, ?)");
+        sqlite3_stmt* rows = records.prepare("SELECT name, fields FROM records");
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            ok = ok && insertRows(target.db, inserts, sqlite3_column_blob(rows, 1),
+                                  static_cast<size_t>(sqlite3_column_bytes(rows, 1)));
+            sqlite3_bind_text(stateRow, 1, reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)), -1,
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(stateRow, 2, "tag", -1, SQLITE_STATIC);
+            ok = ok && sqlite3_step(stateRow) == SQLITE_DONE;
+            sqlite3_reset(stateRow);
+        }
+        sqlite3_finalize(rows);
+        sqlite3_finalize(stateRow);
+        for (auto& [table, insert] : inserts) sqlite3_finalize(insert);
+        ok = ok && target.exec("COMMIT");
+        // B's item folders, each entered durably in its category's folder.
+        std::set<fs::path> itemFolders, categoryFolders;
+        for (const auto& file : a->infoFiles) itemFolders.insert((storeB / file).parent_path());
+        for (const auto& file : a->files) itemFolders.insert((storeB / file).parent_path());
+        for (const auto& folder : itemFolders) {
+            std::error_code made;
+            fs::create_directories(folder, made);
+            ok = ok && !made;
+            categoryFolders.insert(folder.parent_path());
+        }
+        ok = ok && syncAll(std::vector<fs::path>(categoryFolders.begin(), categoryFolders.end()));
+        std::vector<std::pair<fs::path, fs::path>> copies;
+        for (size_t f = 0; f < a->files.size() && f < assetNames.size(); ++f)
+            copies.emplace_back(cloud / "assets" / assetNames[f], storeB / a->files[f]);
+        for (const auto& file : a->infoFiles) copies.emplace_back(storeA / file, storeB / file);
+        ok = ok && copyDurably(copies);
+    }
+
+    const double seconds = bench::BenchFloors::since(start);
+    a.reset();
+    return ok ? seconds : -1;
 }
 
-// Arguments: web logins, items with a document.
-BENCHMARK(BM_RecordSync_SQLiteAndFileCopiesFloor)
-    ->Args({10000, 100})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
-BENCHMARK(BM_RecordSync_UploadOnAThenFetchOnB)
-    ->Args({10000, 100})
+// The floor and the two first synchronisations, in turn, each round on new
+// devices.
+void BM_RecordSync_UploadOnAThenFetchOnBBesideFloor(benchmark::State& state) {
+    const int webLogins = static_cast<int>(state.range(0));
+    const int documents = static_cast<int>(state.range(1));
+    bool floorOK = true;
+    std::string failure;
+    std::vector<double> uploads, applies, peaks;
+    MeasureRound last;
+    for (auto _ : state) {
+        const auto figures = bench::BenchAlternated::run(
+            static_cast<int>(state.range(2)),
+            [&] {
+                const double seconds = floorRound(webLogins, documents);
+                floorOK = floorOK && seconds > 0;
+                return seconds;
+            },
+            [&] {
+                last = measureRound(webLogins, documents, failure);
+                uploads.push_back(last.uploadSeconds);
+                applies.push_back(last.applySeconds);
+                peaks.push_back(static_cast<double>(last.peakKiB) / 1024.0);
+                return last.uploadSeconds + last.applySeconds;
+            });
+        bench::BenchAlternated::report(state, figures);
+    }
+    state.counters["items_B"] = static_cast<double>(last.itemsOnB);
+    state.counters["files_B"] = static_cast<double>(last.filesOnB);
+    state.counters["objects"] = static_cast<double>(last.objects);
+    state.counters["files"] = static_cast<double>(last.files);
+    state.counters["upload_s"] = bench::BenchFloors::medianOf(uploads);
+    state.counters["apply_s"] = bench::BenchFloors::medianOf(applies);
+    state.counters["peak_RSS_MiB"] = bench::BenchFloors::medianOf(peaks);
+    if (!floorOK) state.SkipWithError("a copy failed");
+    if (!failure.empty()) state.SkipWithError(failure.c_str());
+}
+
+// Arguments: web logins, items with a document, rounds.
+BENCHMARK(BM_RecordSync_UploadOnAThenFetchOnBBesideFloor)
+    ->Args({10000, 100, 3})
+    ->ArgNames({"web_logins", "documents", "rounds"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

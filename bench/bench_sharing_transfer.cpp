@@ -2,24 +2,30 @@
 // with the backend client (as "items.vqis") and downloaded again, against
 // kestrin-backend's service on loopback, beside the floor: the same upload
 // and download by libcurl alone (the library of the curl program) against the
-// same service in the same run. Each measure reports its multiple of the
-// floor. KESTRIN_BENCH_SHARING_MIB changes the size (MiB).
+// same service, run in turn with the client's. Each measure reports the
+// median of its per-round ratios to the floor ("x_floor").
+// KESTRIN_BENCH_SHARING_MIB changes the size (MiB).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "backend-server/BackendService.h"
 #include "bench/BenchDeviceFolder.h"
+#include "bench/BenchAlternated.h"
 #include "bench/BenchFloors.h"
 #include "bench/BenchMemory.h"
 #include "platform/backend/BackendAddress.h"
+#include "platform/backend/BackendCredential.h"
 #include "platform/backend/BackendFile.h"
+#include "platform/backend/BackendObject.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 
@@ -36,6 +42,9 @@ struct Fixture {
     std::string address;
     platform::Bytes package;
     std::string stored;  // the url of a file uploaded once, for the downloads
+    // The secret of the record that holds the stored file: the service
+    // serves a file only to those who may read a record holding it.
+    std::optional<platform::BackendCredential> reader;
 
     Fixture() {
         std::string message;
@@ -51,20 +60,31 @@ struct Fixture {
             state ^= state << 17;
             byte = static_cast<std::uint8_t>(state);
         }
-        stored = upload(package);
+        auto file = uploaded(package);
+        stored = file->url();
+        auto holder = platform::BackendObject::objectWithClassName("Note");
+        holder->setFile(file, "vqis");
+        bool done = false, saved = false;
+        holder->saveInBackgroundWithBlock([&](bool ok, const auto&) { saved = ok, done = true; });
+        platform::MainRunLoop::runUntil([&] { return done; }, 600);
+        if (!saved || !holder->credential()) std::abort();
+        reader = holder->credential();
     }
 
     // Uploads the bytes (read into memory before, as the service does)
     // through the backend client; the stored file's url.
-    std::string upload(platform::Bytes bytes) {
+    std::string upload(platform::Bytes bytes) { return uploaded(std::move(bytes))->url(); }
+    std::shared_ptr<platform::BackendFile> uploaded(platform::Bytes bytes) {
         auto file = platform::BackendFile::fileWithName("items.vqis", std::move(bytes));
         bool done = false;
         bool ok = false;
         file->saveInBackgroundWithBlock([&](bool succeeded, const auto&) { ok = succeeded, done = true; }, nullptr);
         platform::MainRunLoop::runUntil([&] { return done; }, 600);
         if (!ok) std::abort();
-        return file->url();
+        return file;
     }
+    // Downloads the stored file through the backend client: its size, 0
+    // when the download failed.
     std::size_t download() {
         auto file = platform::BackendFile::fromPointer({{"__type", "File"}, {"name", "items.vqis"}, {"url", stored}});
         bool done = false;
@@ -74,9 +94,8 @@ struct Fixture {
                 size = error ? 0 : data.size();
                 done = true;
             },
-            nullptr);
+            nullptr, reader);
         platform::MainRunLoop::runUntil([&] { return done; }, 600);
-        if (size != package.size()) std::abort();
         return size;
     }
 };
@@ -92,8 +111,15 @@ size_t intoString(char* data, size_t size, size_t count, void* user) {
 }
 
 // libcurl alone: one POST of the bytes, or one GET into memory.
-bool curlTransfer(const std::string& url, const platform::Bytes* body, std::string* answer) {
+bool curlTransfer(const std::string& url, const platform::Bytes* body, std::string* answer,
+                  const std::optional<platform::BackendCredential>& credential = std::nullopt) {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, &curl_slist_free_all);
+    if (credential) {
+        const std::string header = std::string(credential->headerName()) + ": " + credential->value;
+        headers.reset(curl_slist_append(nullptr, header.c_str()));
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+    }
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &intoString);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, answer);
@@ -108,63 +134,77 @@ bool curlTransfer(const std::string& url, const platform::Bytes* body, std::stri
     return ok;
 }
 
-void BM_CurlUploadFloor(benchmark::State& state) {
-    auto& f = fixture();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::string answer;
-        if (!curlTransfer(f.address + "/files/items.vqis", &f.package, &answer)) state.SkipWithError("upload failed");
-        kestrin::bench::BenchFloors::record("curl upload", kestrin::bench::BenchFloors::since(start));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.package.size()));
+double secondsOf(const std::function<bool()>& transfer, bool& ok) {
+    const auto start = std::chrono::steady_clock::now();
+    ok = transfer() && ok;
+    return kestrin::bench::BenchFloors::since(start);
 }
 
-void BM_CurlDownloadFloor(benchmark::State& state) {
+// An upload by the backend client and one by libcurl alone, in turn.
+void BM_BackendClientUploadBesideCurl(benchmark::State& state) {
     auto& f = fixture();
+    bool curlOK = true, clientOK = true;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::string answer;
-        answer.reserve(f.package.size());
-        if (!curlTransfer(f.address + "/files/" + f.stored, nullptr, &answer) || answer.size() != f.package.size())
-            state.SkipWithError("download failed");
-        kestrin::bench::BenchFloors::record("curl download", kestrin::bench::BenchFloors::since(start));
+        const auto figures = kestrin::bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] {
+                return secondsOf(
+                    [&] {
+                        std::string answer;
+                        return curlTransfer(f.address + "/files/items.vqis", &f.package, &answer);
+                    },
+                    curlOK);
+            },
+            [&] {
+                platform::Bytes bytes = f.package;  // the copy is not the client's work
+                return secondsOf([&] { return !f.upload(std::move(bytes)).empty(); }, clientOK);
+            });
+        kestrin::bench::BenchAlternated::report(state, figures);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.package.size()));
-}
-
-void BM_BackendClientUpload(benchmark::State& state) {
-    auto& f = fixture();
-    double total = 0;
-    for (auto _ : state) {
-        platform::Bytes bytes = f.package;
-        const auto start = std::chrono::steady_clock::now();
-        f.upload(std::move(bytes));
-        total += kestrin::bench::BenchFloors::since(start);
-    }
-    state.counters["x_curl"] =
-        kestrin::bench::BenchFloors::multipleOf(total / static_cast<double>(state.iterations()), {"curl upload"});
     state.counters["peak_rss_MiB"] = static_cast<double>(kestrin::bench::peakResidentKiB()) / 1024.0;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.package.size()));
+    state.counters["MiB"] = static_cast<double>(f.package.size()) / (1 << 20);
+    if (!curlOK) state.SkipWithError("the curl upload failed");
+    if (!clientOK) state.SkipWithError("the client's upload failed");
 }
 
-void BM_BackendClientDownload(benchmark::State& state) {
+// A download by the backend client and one by libcurl alone, in turn.
+void BM_BackendClientDownloadBesideCurl(benchmark::State& state) {
     auto& f = fixture();
-    double total = 0;
+    bool curlOK = true, clientOK = true;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        f.download();
-        total += kestrin::bench::BenchFloors::since(start);
+        const auto figures = kestrin::bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] {
+                std::string answer;
+                answer.reserve(f.package.size());
+                return secondsOf(
+                    [&] {
+                        return curlTransfer(f.address + "/files/" + f.stored, nullptr, &answer, f.reader) &&
+                               answer.size() == f.package.size();
+                    },
+                    curlOK);
+            },
+            [&] { return secondsOf([&] { return f.download() == f.package.size(); }, clientOK); });
+        kestrin::bench::BenchAlternated::report(state, figures);
     }
-    state.counters["x_curl"] =
-        kestrin::bench::BenchFloors::multipleOf(total / static_cast<double>(state.iterations()), {"curl download"});
     state.counters["peak_rss_MiB"] = static_cast<double>(kestrin::bench::peakResidentKiB()) / 1024.0;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.package.size()));
+    state.counters["MiB"] = static_cast<double>(f.package.size()) / (1 << 20);
+    if (!curlOK) state.SkipWithError("the curl download failed");
+    if (!clientOK) state.SkipWithError("the client's download failed");
 }
 
-BENCHMARK(BM_CurlUploadFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_BackendClientUpload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CurlDownloadFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_BackendClientDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BackendClientUploadBesideCurl)
+    ->Arg(5)
+    ->ArgName("rounds")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BackendClientDownloadBesideCurl)
+    ->Arg(5)
+    ->ArgName("rounds")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

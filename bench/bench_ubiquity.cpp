@@ -11,6 +11,9 @@
 // current in its copy. Beside it, the floor: `cp -a` of the same files (the
 // service's copies) into a new folder. Both read the files from the page
 // cache after the first round.
+//
+// Each measure runs in turn with its floor, repeated; "x_floor" is the
+// median of the per-round ratios.
 #include <benchmark/benchmark.h>
 #include <ftw.h>
 
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "BenchDeviceFolder.h"
+#include "BenchAlternated.h"
 #include "BenchFloors.h"
 #include "BenchUbiquityAgents.h"
 #include "platform/coredata/NSPredicate.h"
@@ -46,8 +50,6 @@ constexpr int kItems = 10000;
 constexpr int kCategories = 50;
 constexpr int kDocuments = 128;
 constexpr size_t kDocumentBytes = 8 * 1024 * 1024;
-constexpr const char* kWalkFloor = "stat walk";
-constexpr const char* kCopyFloor = "cp -a";
 
 // Waits until the agent knows `count` files whose local copies are current.
 bool waitUntilCurrent(const platform::UbiquitySyncAgent& agent, size_t count, double seconds) {
@@ -94,52 +96,66 @@ struct ItemsWorld {
     }
 };
 
-void BM_Ubiquity_StatWalkFloor(benchmark::State& state) {
-    auto& world = ItemsWorld::shared();
-    const auto root = world.agent->containerURL();
+// The files under `root`, every one stat'ed, links not followed.
+size_t statWalk(const fs::path& root) {
     static std::atomic<size_t> files{0};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        files = 0;
-        ::nftw(
-            root.c_str(),
-            [](const char*, const struct stat* info, int kind, struct FTW*) {
-                if (kind == FTW_F && S_ISREG(info->st_mode)) ++files;
-                return 0;
-            },
-            64, FTW_PHYS);
-        BenchFloors::record(kWalkFloor, BenchFloors::since(start));
-    }
-    state.counters["files"] = static_cast<double>(files.load());
+    files = 0;
+    ::nftw(
+        root.c_str(),
+        [](const char*, const struct stat* info, int kind, struct FTW*) {
+            if (kind == FTW_F && S_ISREG(info->st_mode)) ++files;
+            return 0;
+        },
+        64, FTW_PHYS);
+    return files.load();
 }
-BENCHMARK(BM_Ubiquity_StatWalkFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_Ubiquity_GatherTenThousandItems(benchmark::State& state) {
+// A query gathering every file and the floor's stat walk, in turn.
+void BM_Ubiquity_GatherTenThousandItemsBesideFloor(benchmark::State& state) {
     auto& world = ItemsWorld::shared();
-    size_t results = 0;
-    std::vector<double> times;
+    if (!world.agent) return state.SkipWithError("no container");
+    const auto root = world.agent->containerURL();
+    size_t results = 0, walked = 0;
+    bool gatheredAll = true;
     for (auto _ : state) {
-        auto query = platform::NSMetadataQuery::make(world.agent);
-        query->setSearchScopes({platform::NSMetadataQueryUbiquitousDataScope});
-        query->setPredicate(platform::NSPredicate::predicateWithFormat(
-            "%K like '*'", {platform::NSPredicateArgument(platform::Value(platform::NSMetadataItemPathKey))}));
-        bool gathered = false;
-        auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            platform::NSMetadataQueryDidFinishGatheringNotification, query.get(),
-            [&gathered](const platform::NSNotification&) { gathered = true; });
-        const auto start = Clock::now();
-        query->startQuery();
-        platform::MainRunLoop::runUntil([&gathered] { return gathered; }, 600);
-        times.push_back(BenchFloors::since(start));
-        results = query->resultCount();
-        query->stopQuery();
+        const auto figures = kestrin::bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] {
+                const auto start = Clock::now();
+                walked = statWalk(root);
+                return BenchFloors::since(start);
+            },
+            [&] {
+                auto query = platform::NSMetadataQuery::make(world.agent);
+                query->setSearchScopes({platform::NSMetadataQueryUbiquitousDataScope});
+                query->setPredicate(platform::NSPredicate::predicateWithFormat(
+                    "%K like '*'", {platform::NSPredicateArgument(platform::Value(platform::NSMetadataItemPathKey))}));
+                bool gathered = false;
+                auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+                    platform::NSMetadataQueryDidFinishGatheringNotification, query.get(),
+                    [&gathered](const platform::NSNotification&) { gathered = true; });
+                const auto start = Clock::now();
+                query->startQuery();
+                platform::MainRunLoop::runUntil([&gathered] { return gathered; }, 600);
+                const double seconds = BenchFloors::since(start);
+                gatheredAll = gatheredAll && gathered;
+                results = query->resultCount();
+                query->stopQuery();
+                return seconds;
+            });
+        kestrin::bench::BenchAlternated::report(state, figures);
     }
-    std::sort(times.begin(), times.end());
     state.counters["results"] = static_cast<double>(results);
-    state.counters["floor_ms"] = BenchFloors::median(kWalkFloor) * 1000;
-    state.counters["x_floor"] = BenchFloors::multipleOf(times[times.size() / 2], {kWalkFloor});
+    state.counters["files"] = static_cast<double>(walked);
+    if (!gatheredAll) state.SkipWithError("the query did not gather");
+    else if (results != 4 * static_cast<size_t>(kItems)) state.SkipWithError("the query did not find every file");
 }
-BENCHMARK(BM_Ubiquity_GatherTenThousandItems)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Ubiquity_GatherTenThousandItemsBesideFloor)
+    ->Arg(5)
+    ->ArgName("rounds")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The downloading world: 1 GiB of documents on the service, known on B.
 struct DocumentsWorld {
@@ -176,40 +192,45 @@ struct DocumentsWorld {
     }
 };
 
-void BM_Ubiquity_CopyFloor(benchmark::State& state) {
+// The downloads of every document and the floor's `cp -a` of the service's
+// copies, in turn; the documents are evicted again after each round (not
+// timed), the copy removed before the next.
+void BM_Ubiquity_DownloadOneGiBBesideFloor(benchmark::State& state) {
     auto& world = DocumentsWorld::shared();
+    if (!world.agent) return state.SkipWithError("no documents");
     const fs::path contents = world.folder.root / "cloud" / "service" / "contents";
     const fs::path target = world.folder.root / "copied";
+    const char* failure = nullptr;
     for (auto _ : state) {
-        fs::remove_all(target);
-        const std::string command = "cp -a '" + contents.string() + "' '" + target.string() + "'";
-        const auto start = Clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cp -a failed");
-        BenchFloors::record(kCopyFloor, BenchFloors::since(start));
+        const auto figures = kestrin::bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] {
+                fs::remove_all(target);
+                const std::string command = "cp -a '" + contents.string() + "' '" + target.string() + "'";
+                const auto start = Clock::now();
+                if (std::system(command.c_str()) != 0 && !failure) failure = "cp -a failed";
+                return BenchFloors::since(start);
+            },
+            [&] {
+                const auto start = Clock::now();
+                for (const auto& url : world.urls) world.agent->startDownloadingUbiquitousItemAtURL(url);
+                if (!waitUntilCurrent(*world.agent, kDocuments, 600) && !failure) failure = "the downloads did not end";
+                const double seconds = BenchFloors::since(start);
+                for (const auto& url : world.urls) world.agent->evictUbiquitousItemAtURL(url);
+                if (!waitUntilEvicted(*world.agent, 600) && !failure) failure = "the evictions did not end";
+                return seconds;
+            });
+        kestrin::bench::BenchAlternated::report(state, figures);
     }
     fs::remove_all(target);
+    if (failure) state.SkipWithError(failure);
 }
-BENCHMARK(BM_Ubiquity_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-void BM_Ubiquity_DownloadOneGiB(benchmark::State& state) {
-    auto& world = DocumentsWorld::shared();
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (const auto& url : world.urls) world.agent->startDownloadingUbiquitousItemAtURL(url);
-        if (!waitUntilCurrent(*world.agent, kDocuments, 600)) state.SkipWithError("the downloads did not end");
-        const double seconds = BenchFloors::since(start);
-        state.SetIterationTime(seconds);
-        times.push_back(seconds);
-        // Evicted again for the next round (not timed).
-        for (const auto& url : world.urls) world.agent->evictUbiquitousItemAtURL(url);
-        if (!waitUntilEvicted(*world.agent, 600)) state.SkipWithError("the evictions did not end");
-    }
-    std::sort(times.begin(), times.end());
-    state.counters["floor_ms"] = BenchFloors::median(kCopyFloor) * 1000;
-    state.counters["x_floor"] = BenchFloors::multipleOf(times[times.size() / 2], {kCopyFloor});
-}
-BENCHMARK(BM_Ubiquity_DownloadOneGiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Ubiquity_DownloadOneGiBBesideFloor)
+    ->Arg(5)
+    ->ArgName("rounds")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
