@@ -40,6 +40,7 @@
 #include "bench/BenchMemory.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSFileManager.h"
@@ -257,7 +258,7 @@ double codecFloorOnWorkersMs(const std::vector<fs::path>& files, const file_stru
                     auto pixels = data ? platform::ImageDecoder::decodeWithin(*data, ImportMediaManager::kMaxPixels)
                                        : nullptr;
                     auto encoded = pixels ? platform::ImageEncoder::jpeg(*pixels, 0.7) : std::nullopt;
-                    if (!encoded || !Crypto::encrypWithDeviceIDIfNecessary(*encoded, deviceID)) ok = false;
+                    if (!encoded || !Crypto::encrypWithDeviceIDIfNecessary(*encoded, deviceID, *DataKeyFactory::sharedInstance())) ok = false;
                 }
             });
     }
