@@ -67,8 +67,11 @@ public:
         const bool ok = ciphered && r.files > 0 && r.keptFiles > 0 && r.rows > 0 && r.readRows > 0 &&
                         r.storedRows > 0 && r.readStoredRows > 0;
         rounds_.push_back(r);
+        failed_ = failed_ || !ok;
         return ok ? r.keptFiles + r.readStoredRows : -1;
     }
+    // Whether a round so far had a floor fail.
+    bool failed() const { return failed_; }
 
     // The medians of each floor, and of the other sums' per-round ratios to
     // `measures` (the run's seconds, round by round).
@@ -115,6 +118,7 @@ private:
     BenchRowUpdateFloor rows_;
     BenchStoredRowUpdateFloor storedRows_;
     std::vector<Round> rounds_;
+    bool failed_ = false;
 };
 
 }  // namespace kestrin::bench

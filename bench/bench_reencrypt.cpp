@@ -78,7 +78,6 @@ void BM_ReencryptItemsBesideFloors(benchmark::State& state) {
         return ok;
     });
     if (!floors.ready()) return state.SkipWithError("no information file");
-    bool floorsOK = true;
     std::string failure;
     size_t moved = 0;
     std::vector<double> measures;
@@ -86,11 +85,7 @@ void BM_ReencryptItemsBesideFloors(benchmark::State& state) {
     for (auto _ : state) {
         const auto figures = bench::BenchAlternated::run(
             static_cast<int>(state.range(0)),
-            [&] {
-                const double seconds = floors.round();
-                floorsOK = floorsOK && seconds > 0;
-                return seconds;
-            },
+            [&] { return floors.round(); },
             [&] {
                 const auto& from = forward ? kFirstKey : kSecondKey;
                 const auto& to = forward ? kSecondKey : kFirstKey;
@@ -107,7 +102,7 @@ void BM_ReencryptItemsBesideFloors(benchmark::State& state) {
     }
     floors.report(state, measures);
     state.counters["items"] = static_cast<double>(moved);
-    if (!floorsOK) state.SkipWithError("a floor failed");
+    if (floors.failed()) state.SkipWithError("a floor failed");
     if (!failure.empty()) state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_ReencryptItemsBesideFloors)

@@ -94,17 +94,12 @@ void BM_ItemEncryptionUpgradeBesideFloors(benchmark::State& state) {
         return ok;
     });
     if (!floors.ready()) return state.SkipWithError("no information file");
-    bool floorsOK = true;
     const char* failure = nullptr;
     std::vector<double> measures;
     for (auto _ : state) {
         const auto figures = bench::BenchAlternated::run(
             static_cast<int>(state.range(0)),
-            [&] {
-                const double seconds = floors.round();
-                floorsOK = floorsOK && seconds > 0;
-                return seconds;
-            },
+            [&] { return floors.round(); },
             [&] {
                 vault.markPending();
                 const auto start = std::chrono::steady_clock::now();
@@ -120,7 +115,7 @@ void BM_ItemEncryptionUpgradeBesideFloors(benchmark::State& state) {
     }
     floors.report(state, measures);
     state.counters["items"] = static_cast<double>(vault.items.size());
-    if (!floorsOK) state.SkipWithError("a floor failed");
+    if (floors.failed()) state.SkipWithError("a floor failed");
     if (failure) state.SkipWithError(failure);
 }
 BENCHMARK(BM_ItemEncryptionUpgradeBesideFloors)

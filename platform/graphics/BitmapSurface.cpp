@@ -42,13 +42,15 @@ void letGo(void* base) {
     ::munmap(base, lengthOf(base));
 }
 
-// Pages for `length` bytes, the first page holding the length: the ones this
-// thread kept when they are large enough (cleared again), else new ones.
+// Pages for `length` bytes, the first page holding the mapping's length: the
+// ones this thread kept when they are large enough (the `length` bytes
+// cleared again), else new ones.
 void* pagesFor(std::size_t length) {
     if (kept.base) {
         void* base = std::exchange(kept.base, nullptr);
         if (lengthOf(base) >= length) {
-            std::memset(static_cast<unsigned char*>(base) + headerLength(), 0, lengthOf(base) - headerLength());
+            // Only the pixels asked for are cleared; the rest stays unread.
+            std::memset(static_cast<unsigned char*>(base) + headerLength(), 0, length - headerLength());
             return base;
         }
         ::munmap(base, lengthOf(base));
