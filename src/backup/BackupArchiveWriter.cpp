@@ -28,6 +28,7 @@
 #include "store/NSURL+file_information.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
+#include "store/Vault.h"
 #include "store/ZippingHelper.h"
 
 namespace fs = std::filesystem;
@@ -162,13 +163,15 @@ BackupArchiveWriter::Snapshot BackupArchiveWriter::snapshot(const std::vector<st
     platform::assertMainQueue();
     const auto excluded = lowercased(excludedCategoryIDs);
     Snapshot result;
+    const auto vault = Vault::app();
     for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
         result.stores.push_back({store->contextRootDirectoryPath(), store->dataKeyDirectory()});
         if (!store->moc()) continue;
         for (const auto& category : store->catICs()) {
             const auto identifier = category->categoryId();
             if (identifier && excluded.count(lowercase(*identifier))) continue;
-            result.itemCount += std::make_shared<CategoryInteractionController>(category)->itemCount();
+            result.itemCount +=
+                CategoryInteractionController::CategoryInteractionControllerWithCat(category, vault)->itemCount();
         }
     }
     return result;

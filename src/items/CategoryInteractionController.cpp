@@ -18,22 +18,22 @@
 namespace kestrin {
 
 std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CategoryInteractionControllerWithCat(
-    const std::shared_ptr<CATEGORY>& category) {
+    const std::shared_ptr<CATEGORY>& category, const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
-    return category ? std::make_shared<CategoryInteractionController>(category) : nullptr;
+    return category ? std::make_shared<CategoryInteractionController>(vault, category) : nullptr;
 }
 
 std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CategoryInteractionControllerSmartView(
-    int32_t kind) {
+    int32_t kind, const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
-    return std::make_shared<CategoryInteractionController>(nullptr, kind);
+    return std::make_shared<CategoryInteractionController>(vault, nullptr, kind);
 }
 
 std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CategoryInteractionControllerWithCatCatID(
-    const std::shared_ptr<CATEGORY>& category, const std::string& catID) {
+    const std::shared_ptr<CATEGORY>& category, const std::string& catID, const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
-    if (category) return CategoryInteractionControllerWithCat(category);
-    return CategoryInteractionControllerSmartView(smartViewFromDescription(catID));
+    if (category) return CategoryInteractionControllerWithCat(category, vault);
+    return CategoryInteractionControllerSmartView(smartViewFromDescription(catID), vault);
 }
 
 int32_t CategoryInteractionController::smartViewFromDescription(const std::string& identifier) {
@@ -47,14 +47,14 @@ int32_t CategoryInteractionController::smartViewFromDescription(const std::strin
 }
 
 std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CatICNewinMoc(
-    const std::shared_ptr<platform::NSManagedObjectContext>& moc, double order) {
+    const std::shared_ptr<platform::NSManagedObjectContext>& moc, double order, const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
     if (!moc) return nullptr;
     auto record = std::dynamic_pointer_cast<CATEGORY>(moc->insertNewObjectForEntityForName(CATEGORY::kEntityName));
     if (!record) return nullptr;
     record->setcategoryId(CryptoHelper::getUUID());
     record->setCUSTOM_STANDARD(std::string("C"));
-    auto categoryIC = CategoryInteractionControllerWithCat(record);
+    auto categoryIC = CategoryInteractionControllerWithCat(record, vault);
     categoryIC->setIcon("IconCategory_Box.png");
     record->setIS_MASTER_CODE_PROTECTED(false);
     categoryIC->setName(platform::NSLocalizedString("New Category"));
@@ -69,17 +69,21 @@ std::shared_ptr<CategoryInteractionController> CategoryInteractionController::Ca
 
 std::shared_ptr<CategoryInteractionController>
 CategoryInteractionController::createCategoryInteractionControllerFromDictInContext(
-    const platform::Value& form, const std::shared_ptr<ContextObject>& store) {
+    const platform::Value& form, const std::shared_ptr<ContextObject>& store, const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
     if (!store || !store->moc()) return nullptr;
-    auto categoryIC =
-        CategoryInteractionControllerWithCat(File_Representation::createCATEGORYFromDictionary(form, store->moc()));
+    auto categoryIC = CategoryInteractionControllerWithCat(
+        File_Representation::createCATEGORYFromDictionary(form, store->moc()), vault);
     if (categoryIC) categoryIC->changesOccuredImpactingCatContent(true);
     return categoryIC;
 }
 
-CategoryInteractionController::CategoryInteractionController(std::shared_ptr<CATEGORY> category, int32_t kind)
-    : cat_(std::move(category)), smartViewType_(cat_ ? kCategory : kind), lastItemCount_(cat_ ? -1 : 0) {
+CategoryInteractionController::CategoryInteractionController(std::shared_ptr<Vault> vault,
+                                                             std::shared_ptr<CATEGORY> category, int32_t kind)
+    : vault_(std::move(vault)),
+      cat_(std::move(category)),
+      smartViewType_(cat_ ? kCategory : kind),
+      lastItemCount_(cat_ ? -1 : 0) {
     registerNotification();
 }
 
@@ -140,12 +144,12 @@ std::shared_ptr<ContextObject> CategoryInteractionController::context() const {
     platform::assertMainQueue();
     if (!cat_) return nullptr;
     auto moc = cat_->managedObjectContext();
-    return moc ? ContextManagement::sharedInstance()->contextForManagedObjectContext(moc) : nullptr;
+    return moc ? vault_->stores()->contextForManagedObjectContext(moc) : nullptr;
 }
 
 std::vector<std::shared_ptr<ContextObject>> CategoryInteractionController::listOfContext() const {
     platform::assertMainQueue();
-    if (isSmartView()) return ContextManagement::sharedInstance()->userAvailableFileContext();
+    if (isSmartView()) return vault_->stores()->userAvailableFileContext();
     if (auto store = context()) return {store};
     return {};
 }

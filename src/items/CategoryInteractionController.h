@@ -15,6 +15,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/coredata/NSSortDescriptor.h"
+#include "store/Vault.h"
 
 namespace platform {
 class NSManagedObjectContext;
@@ -42,7 +43,10 @@ inline constexpr const char* kRefreshDBNotification = "REFRESH_DB";
 // item, the favourites, the items in conflict, the items outside every
 // category, the search over all categories). Its identity, the stores and
 // query of its items, and the order values items are placed by. Several
-// controllers may wrap the same record; compare them with isEqual. Main thread.
+// controllers may wrap the same record; compare them with isEqual. It works
+// in the vault it was made with: its stores, keys and files are that vault's.
+// The factories take the vault last; callers above the item model that give
+// none get the app's vault. Main thread.
 class CategoryInteractionController : public PropertyObservable,
                                       public std::enable_shared_from_this<CategoryInteractionController> {
 public:
@@ -59,33 +63,41 @@ public:
 
     // A controller over the record; null for none.
     static std::shared_ptr<CategoryInteractionController> CategoryInteractionControllerWithCat(
-        const std::shared_ptr<CATEGORY>& category);
+        const std::shared_ptr<CATEGORY>& category, const std::shared_ptr<Vault>& vault = Vault::app());
     // A pseudo view of the kind.
-    static std::shared_ptr<CategoryInteractionController> CategoryInteractionControllerSmartView(int32_t kind);
+    static std::shared_ptr<CategoryInteractionController> CategoryInteractionControllerSmartView(
+        int32_t kind, const std::shared_ptr<Vault>& vault = Vault::app());
 
     // With a record, the controller over it; without, the pseudo view of the
     // kind that smartViewFromDescription gives for the identifier.
     static std::shared_ptr<CategoryInteractionController> CategoryInteractionControllerWithCatCatID(
-        const std::shared_ptr<CATEGORY>& category, const std::string& catID);
+        const std::shared_ptr<CATEGORY>& category, const std::string& catID,
+        const std::shared_ptr<Vault>& vault = Vault::app());
     // "ALLCAT" 1, "ALLCARDS" 2, "FAVORITECAT" 3, "CONFLICTCAT" 4, "NOCATSELECTED" 5, else 0.
     static int32_t smartViewFromDescription(const std::string& identifier);
     // A new category inserted in the context with a fresh identifier, the
     // defaults of a new category and the given order; marked changed, not committed.
     // Null when the context is null.
     static std::shared_ptr<CategoryInteractionController> CatICNewinMoc(
-        const std::shared_ptr<platform::NSManagedObjectContext>& moc, double order);
+        const std::shared_ptr<platform::NSManagedObjectContext>& moc, double order,
+        const std::shared_ptr<Vault>& vault = Vault::app());
     // A category made from its dictionary form ("category-info.plist") in the
     // store's context, marked changed with content; nothing is committed.
     // Null without store or context, or for a form of another class.
     static std::shared_ptr<CategoryInteractionController> createCategoryInteractionControllerFromDictInContext(
-        const platform::Value& form, const std::shared_ptr<ContextObject>& store);
+        const platform::Value& form, const std::shared_ptr<ContextObject>& store,
+        const std::shared_ptr<Vault>& vault = Vault::app());
 
-    explicit CategoryInteractionController(std::shared_ptr<CATEGORY> category, int32_t kind = kCategory);
+    // `vault` is never null.
+    CategoryInteractionController(std::shared_ptr<Vault> vault, std::shared_ptr<CATEGORY> category,
+                                  int32_t kind = kCategory);
     ~CategoryInteractionController() override;
     CategoryInteractionController(const CategoryInteractionController&) = delete;
     CategoryInteractionController& operator=(const CategoryInteractionController&) = delete;
 
     // ---- Identity ----
+    // The vault the category is read and written in.
+    const std::shared_ptr<Vault>& vault() const { return vault_; }
     const std::shared_ptr<CATEGORY>& cat() const { return cat_; }
     const std::shared_ptr<CATEGORY>& coreDataCategory() const { return cat_; }
     // The record's smartview_type when there is a record, else the kind.
@@ -243,8 +255,8 @@ public:
     double catOrder() const;
     // Stores the order when it differs and marks the controller changed.
     void setCatOrder(double order);
-    // The highest order among the categories of every user-available store, from 0.0.
-    static double maxCategoryOrder();
+    // The highest order among the categories of every user-available store of the vault, from 0.0.
+    static double maxCategoryOrder(const Vault& vault = *Vault::app());
     // The midpoint between the neighbours' orders; no previous counts 0.0, no
     // next counts maxCategoryOrder + 1.
     void reorderWithPreviousItemICNextItem(const std::shared_ptr<CategoryInteractionController>& previous,
@@ -406,6 +418,7 @@ private:
     int32_t maxOf(const char* attribute) const;
     void registerNotification();
 
+    const std::shared_ptr<Vault> vault_;
     std::shared_ptr<CATEGORY> cat_;
     int32_t smartViewType_;
     bool iconImageNeedToBeSaved_ = false;

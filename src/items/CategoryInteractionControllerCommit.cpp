@@ -97,7 +97,7 @@ bool CategoryInteractionController::saveIconAtURL(const platform::Bytes& png, co
     // the store can read the icon.
     platform::Bytes sealed = png;
     if (!Crypto::encrypWithDeviceIDIfNecessary(sealed, std::string(DataKeyFactory::kConfigurationDeviceID),
-                                               *DataKeyFactory::sharedInstance())) {
+                                               *vault_->dataKeys())) {
         setError(error, CategoryErrors::fileNotWritten("category icon"));
         return false;
     }

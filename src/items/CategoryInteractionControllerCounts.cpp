@@ -73,10 +73,10 @@ void CategoryInteractionController::setCatOrder(double order) {
     changesOccuredImpactingCatContent(false);
 }
 
-double CategoryInteractionController::maxCategoryOrder() {
+double CategoryInteractionController::maxCategoryOrder(const Vault& vault) {
     platform::assertMainQueue();
     double highest = 0.0;
-    for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
+    for (const auto& store : vault.stores()->userAvailableFileContext())
         for (const auto& record : store->catICs()) highest = std::max(highest, record->ORDER().value_or(0.0));
     return highest;
 }
@@ -85,7 +85,7 @@ void CategoryInteractionController::reorderWithPreviousItemICNextItem(
     const std::shared_ptr<CategoryInteractionController>& previous,
     const std::shared_ptr<CategoryInteractionController>& next) {
     platform::assertMainQueue();
-    const double after = next ? next->catOrder() : maxCategoryOrder() + 1.0;
+    const double after = next ? next->catOrder() : maxCategoryOrder(*vault_) + 1.0;
     // At the top, halfway from 0 to the first category's order, or one below
     // it when that is 0 or less: halving towards 0 would tie with it there,
     // and categories inserted one after the other at the top would lose

@@ -191,7 +191,7 @@ void CategoryInteractionController::changeContextToWithCompletion(const std::sha
     record->setENC_SEC_ANSWER_1(cat_->ENC_SEC_ANSWER_1());
     record->setENC_SEC_QUESTION_2(cat_->ENC_SEC_QUESTION_2());
     record->setENC_SEC_ANSWER_2(cat_->ENC_SEC_ANSWER_2());
-    auto moved = CategoryInteractionControllerWithCat(record);
+    auto moved = CategoryInteractionControllerWithCat(record, vault_);
     moved->setIconImage(iconImage_);
     moved->changesOccuredImpactingCatContent(true);
     if (!moved->commitChangesWithChangeNotification(false)) {
@@ -216,7 +216,7 @@ void CategoryInteractionController::changeContextToWithCompletion(const std::sha
     ContextManagement::setDefaultSyncContext(target);
     CurrentCategoryManager::setCurrentCategoryICInSectionIC(
         moved, SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(
-                   SectionCategoryInteractionController::kLocalSectionKey));
+                   SectionCategoryInteractionController::kLocalSectionKey, vault_));
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification);
     if (completion) completion(true, moved);
 }

@@ -68,9 +68,9 @@ bool CategoryInteractionController::deleteCatWithDBCommitAndNotifyRemoteSynchSys
             allDone = itemIC->commitChangesWithChangeNotification(false) && allDone;
         }
         const auto identifier = catID();
-        for (const auto& view : ContextManagement::sharedInstance()->getAllSmartViews()) {
+        for (const auto& view : vault_->stores()->getAllSmartViews()) {
             if (!identifier || view->catID_search() != identifier) continue;
-            auto viewIC = CategoryInteractionControllerWithCat(view);
+            auto viewIC = CategoryInteractionControllerWithCat(view, vault_);
             allDone = viewIC->deleteCatWithDBCommitAndNotifyRemoteSynchSystem(withDBCommit, notify) && allDone;
         }
     }

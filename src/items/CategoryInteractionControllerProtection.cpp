@@ -50,7 +50,7 @@ std::optional<std::string> CategoryInteractionController::getSecondSecurityQuest
     const std::string& key) const {
     platform::assertMainQueue();
     if (!cat_) return std::nullopt;
-    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(cat_->ENC_SEC_QUESTION_2(), key);
+    return vault_->files()->decryptDataWithDeviceRef(cat_->ENC_SEC_QUESTION_2(), key);
 }
 
 bool CategoryInteractionController::isPasswordGood(const std::optional<std::string>& password) const {

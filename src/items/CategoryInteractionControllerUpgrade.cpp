@@ -30,16 +30,15 @@ constexpr std::array<SealedValue, 6> kSealedValues{{
 
 // The values sealed for `device` sealed again with the shared category key,
 // all or none: none when one of them cannot be opened or sealed again.
-bool resealForCategoryKey(CATEGORY& record, const std::string& device) {
-    const auto files = EncFileManagement::sharedInstance();
+bool resealForCategoryKey(const EncFileManagement& files, CATEGORY& record, const std::string& device) {
     const std::string categoryKey(DataKeyFactory::kConfigurationDeviceID);
     std::array<std::optional<platform::Bytes>, kSealedValues.size()> resealed;
     for (size_t n = 0; n < kSealedValues.size(); ++n) {
         const auto sealed = (record.*kSealedValues[n].get)();
         if (!sealed || sealed->empty()) continue;
-        const auto clear = files->decryptDataWithDeviceRef(sealed, device);
+        const auto clear = files.decryptDataWithDeviceRef(sealed, device);
         if (!clear) return false;
-        resealed[n] = files->encryptStringForDeviceRef(clear, categoryKey);
+        resealed[n] = files.encryptStringForDeviceRef(clear, categoryKey);
         if (!resealed[n]) return false;
     }
     for (size_t n = 0; n < kSealedValues.size(); ++n)
@@ -66,7 +65,7 @@ bool CategoryInteractionController::upgradeCat() {
     }
     if (const auto device = cat_->ENCRYPT_DEVICE(); device && !device->empty()) {
         const bool protectedCategory = cat_->IS_MASTER_CODE_PROTECTED().value_or(false);
-        if (!protectedCategory || resealForCategoryKey(*cat_, *device)) {
+        if (!protectedCategory || resealForCategoryKey(*vault_->files(), *cat_, *device)) {
             cat_->setENCRYPT_DEVICE(std::nullopt);
             changed = true;
         }

@@ -99,8 +99,8 @@ std::string CategoryPresentation::longDescription() const {
                                               {text});
             // A category that no longer exists leaves its part empty.
             std::string categoryName;
-            if (auto record = ContextManagement::sharedInstance()->catWithID(*limitedTo))
-                if (auto ic = Controller::CategoryInteractionControllerWithCat(record))
+            if (auto record = owner_.vault()->stores()->catWithID(*limitedTo))
+                if (auto ic = Controller::CategoryInteractionControllerWithCat(record, owner_.vault()))
                     categoryName = ic->categoryNameOnTheFly();
             return TextFormat::fillFormat(NSLocalizedString("This is a smart view for the search criteria: "
                                                             "\"%@\", in the category \"%@\""),

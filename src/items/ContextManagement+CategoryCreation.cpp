@@ -53,9 +53,9 @@ std::shared_ptr<CategoryInteractionController> createCategoryICfromModel(
     // Only a store that is open in the registry takes a new category.
     auto store = registry.contextForManagedObjectContext(target->moc());
     if (!store) return nullptr;
-    auto record = EncFileManagement::sharedInstance()->createCategoryIntoDBContext(store->moc(), *store,
-                                                                                   *source->coreDataCategory());
-    auto copy = CategoryInteractionController::CategoryInteractionControllerWithCat(record);
+    auto record =
+        source->vault()->files()->createCategoryIntoDBContext(store->moc(), *store, *source->coreDataCategory());
+    auto copy = CategoryInteractionController::CategoryInteractionControllerWithCat(record, source->vault());
     if (copy) copy->changesOccuredImpactingCatContent(false);
     return copy;
 }
@@ -70,7 +70,7 @@ void insertNewCategoryAmonstExistingCategoryFromModel(const ContextManagement& r
     };
     if (!source || !target) return finish(nullptr);
     // The neighbours are read before the copy exists, so that it is not one of them.
-    auto existing = InteractionControllers::categoryICsInContextFile(registry, *target, nullptr);
+    auto existing = InteractionControllers::categoryICsInContextFile(source->vault(), *target, nullptr);
     if (!existing) return finish(nullptr);
     auto icon = iconImageOf(*source);
     auto copy = createCategoryICfromModel(registry, source, target);

@@ -13,13 +13,19 @@ namespace kestrin::InteractionControllers {
 
 namespace {
 
-CategoryICs wrap(const std::vector<std::shared_ptr<CATEGORY>>& categories) {
+CategoryICs wrap(const std::vector<std::shared_ptr<CATEGORY>>& categories, const std::shared_ptr<Vault>& vault) {
     CategoryICs out;
     out.reserve(categories.size());
     for (const auto& category : categories)
-        if (auto categoryIC = CategoryInteractionController::CategoryInteractionControllerWithCat(category))
+        if (auto categoryIC = CategoryInteractionController::CategoryInteractionControllerWithCat(category, vault))
             out.push_back(std::move(categoryIC));
     return out;
+}
+
+std::optional<CategoryICs> wrapFound(const std::optional<std::vector<std::shared_ptr<CATEGORY>>>& found,
+                                     const std::shared_ptr<Vault>& vault) {
+    if (!found) return std::nullopt;
+    return wrap(*found, vault);
 }
 
 ItemICs wrap(const std::vector<std::shared_ptr<ITEM>>& items) {
@@ -46,15 +52,15 @@ std::optional<std::string> siteOf(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::optional<CategoryICs> categoryICsInManagedContext(const ContextManagement& registry,
+std::optional<CategoryICs> categoryICsInManagedContext(const std::shared_ptr<Vault>& vault,
                                                        const std::shared_ptr<platform::NSManagedObjectContext>& context,
                                                        const ContextManagement::Predicate& predicate) {
-    return wrapFound(registry.categoryInManagedContext(context, predicate));
+    return wrapFound(ContextManagement::categoryInManagedContext(context, predicate), vault);
 }
 
-std::optional<CategoryICs> categoryICsInContextFile(const ContextManagement& registry, const ContextObject& store,
+std::optional<CategoryICs> categoryICsInContextFile(const std::shared_ptr<Vault>& vault, const ContextObject& store,
                                                     const ContextManagement::Predicate& predicate) {
-    return wrapFound(registry.categoryInContextFile(store, predicate));
+    return wrapFound(vault->stores()->categoryInContextFile(store, predicate), vault);
 }
 
 std::optional<ItemICs> itemICsInContext(const ContextManagement& registry, const ContextObject& store,
@@ -80,9 +86,10 @@ std::shared_ptr<ItemInterationController> itemICWithItemID(const ContextManageme
     return ItemICFactory::ItemInterationControllerWithItem(registry.itemWithItemID(itemID));
 }
 
-std::shared_ptr<CategoryInteractionController> catICWithID(const ContextManagement& registry,
+std::shared_ptr<CategoryInteractionController> catICWithID(const std::shared_ptr<Vault>& vault,
                                                            const std::string& categoryID) {
-    return CategoryInteractionController::CategoryInteractionControllerWithCat(registry.catWithID(categoryID));
+    return CategoryInteractionController::CategoryInteractionControllerWithCat(vault->stores()->catWithID(categoryID),
+                                                                               vault);
 }
 
 ItemICs getAllNonProtectedItems(const ContextManagement& registry) { return wrap(registry.getAllNonProtectedItems()); }

@@ -7,6 +7,7 @@
 
 #include "platform/coredata/NSSortDescriptor.h"
 #include "store/ContextManagement.h"
+#include "store/Vault.h"
 
 namespace platform {
 class NSManagedObjectContext;
@@ -29,10 +30,11 @@ using CategoryICs = std::vector<std::shared_ptr<CategoryInteractionController>>;
 using ItemICs = std::vector<std::shared_ptr<ItemInterationController>>;
 
 // ---- One store: nullopt when the fetch fails, empty for a null context ----
-std::optional<CategoryICs> categoryICsInManagedContext(const ContextManagement& registry,
+// The category controllers work in the vault given, whose registry is queried.
+std::optional<CategoryICs> categoryICsInManagedContext(const std::shared_ptr<Vault>& vault,
                                                        const std::shared_ptr<platform::NSManagedObjectContext>& context,
                                                        const ContextManagement::Predicate& predicate);
-std::optional<CategoryICs> categoryICsInContextFile(const ContextManagement& registry, const ContextObject& store,
+std::optional<CategoryICs> categoryICsInContextFile(const std::shared_ptr<Vault>& vault, const ContextObject& store,
                                                     const ContextManagement::Predicate& predicate);
 std::optional<ItemICs> itemICsInContext(const ContextManagement& registry, const ContextObject& store,
                                         const ContextManagement::Predicate& predicate,
@@ -50,7 +52,7 @@ std::shared_ptr<ItemInterationController> itemICinContext(const ContextManagemen
 // The first store's item of that identifier (unique in its store), or null.
 std::shared_ptr<ItemInterationController> itemICWithItemID(const ContextManagement& registry,
                                                            const std::string& itemID);
-std::shared_ptr<CategoryInteractionController> catICWithID(const ContextManagement& registry,
+std::shared_ptr<CategoryInteractionController> catICWithID(const std::shared_ptr<Vault>& vault,
                                                            const std::string& categoryID);
 // The items of the categories outside double protection (smart views left
 // out), category after category.

@@ -20,7 +20,8 @@ namespace kestrin {
 namespace {
 platform::Singleton<CurrentCategoryManager>& shared() {
     static platform::Singleton<CurrentCategoryManager> manager(&CoreSingletons::group(), [] {
-        auto made = std::make_shared<CurrentCategoryManager>();
+        // The process's composition: the app's vault and the login state.
+        auto made = std::make_shared<CurrentCategoryManager>(Vault::app(), AuthenticationManagement::sharedInstance());
         // The category password slot works on the category made current here.
         CategoryPasswordBridge::install();
         return made;
@@ -35,16 +36,20 @@ CurrentCategoryManager::CategoryStatusRefresher& statusRefresher() {
 
 std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
-bool isDecoy() { return ContextManagement::sharedInstance()->fakeSafeState(); }
-
-// The sections shown in the open vault, in list order.
-std::vector<std::shared_ptr<SectionCategoryInteractionController>> visibleSections() {
-    using Section = SectionCategoryInteractionController;
-    return {Section::SectionCategoryInteractionControllerWithSectionKey(isDecoy() ? Section::kFakeSectionKey
-                                                                                  : Section::kLocalSectionKey),
-            Section::SectionCategoryInteractionControllerWithSectionKey(Section::kSearchViewsSectionKey)};
-}
 }  // namespace
+
+CurrentCategoryManager::CurrentCategoryManager(std::shared_ptr<Vault> vault,
+                                               std::shared_ptr<AuthenticationManagement> authentication)
+    : vault_(std::move(vault)), authentication_(std::move(authentication)) {}
+
+bool CurrentCategoryManager::isDecoy() const { return vault_->stores()->fakeSafeState(); }
+
+std::vector<std::shared_ptr<SectionCategoryInteractionController>> CurrentCategoryManager::visibleSections() const {
+    using Section = SectionCategoryInteractionController;
+    return {Section::SectionCategoryInteractionControllerWithSectionKey(
+                isDecoy() ? Section::kFakeSectionKey : Section::kLocalSectionKey, vault_),
+            Section::SectionCategoryInteractionControllerWithSectionKey(Section::kSearchViewsSectionKey, vault_)};
+}
 
 std::shared_ptr<CurrentCategoryManager> CurrentCategoryManager::sharedInstance() { return shared().get(); }
 
@@ -60,7 +65,7 @@ std::shared_ptr<SectionCategoryInteractionController> CurrentCategoryManager::cu
     return sharedInstance()->currentSectionIC_;
 }
 
-std::string CurrentCategoryManager::vaultKey(const char* key) {
+std::string CurrentCategoryManager::vaultKey(const char* key) const {
     return isDecoy() ? std::string(key) + kFakeSuffix : std::string(key);
 }
 
@@ -99,16 +104,23 @@ void CurrentCategoryManager::setSectionIC(const std::shared_ptr<SectionCategoryI
     didChangeValueForKey("currentSectionIC");
 }
 
-void CurrentCategoryManager::setCurrentCategoryICInSectionIC(
+void CurrentCategoryManager::setCategoryICInSectionIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC,
     const std::shared_ptr<SectionCategoryInteractionController>& sectionIC) {
     platform::assertMainQueue();
     using CIC = CategoryInteractionController;
     using Section = SectionCategoryInteractionController;
-    auto manager = sharedInstance();
-    manager->setCurrentCategoryIC(categoryIC ? categoryIC : CIC::CategoryInteractionControllerSmartView(CIC::kNoCatSelected));
-    manager->setSectionIC(sectionIC ? sectionIC
-                                    : Section::SectionCategoryInteractionControllerWithSectionKey(Section::kNotFoundSectionKey));
+    setCurrentCategoryIC(categoryIC ? categoryIC
+                                    : CIC::CategoryInteractionControllerSmartView(CIC::kNoCatSelected, vault_));
+    setSectionIC(sectionIC ? sectionIC
+                           : Section::SectionCategoryInteractionControllerWithSectionKey(Section::kNotFoundSectionKey,
+                                                                                         vault_));
+}
+
+void CurrentCategoryManager::setCurrentCategoryICInSectionIC(
+    const std::shared_ptr<CategoryInteractionController>& categoryIC,
+    const std::shared_ptr<SectionCategoryInteractionController>& sectionIC) {
+    sharedInstance()->setCategoryICInSectionIC(categoryIC, sectionIC);
 }
 
 void CurrentCategoryManager::setCurrentCategoryICWithoutSection(
@@ -119,6 +131,11 @@ void CurrentCategoryManager::setCurrentCategoryICWithoutSection(
 
 void CurrentCategoryManager::saveCurrentCatICBackgroundForCatIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+    sharedInstance()->saveBackgroundForCatIC(categoryIC);
+}
+
+void CurrentCategoryManager::saveBackgroundForCatIC(
+    const std::shared_ptr<CategoryInteractionController>& categoryIC) const {
     platform::assertMainQueue();
     if (!categoryIC) return;
     if (auto background = categoryIC->backgroundForiPad())
@@ -127,6 +144,10 @@ void CurrentCategoryManager::saveCurrentCatICBackgroundForCatIC(
 }
 
 std::string CurrentCategoryManager::currentCategoryBackgroundImageName() {
+    return sharedInstance()->backgroundImageName();
+}
+
+std::string CurrentCategoryManager::backgroundImageName() const {
     platform::assertMainQueue();
     return defaults()->stringForKey(vaultKey(kBackgroundImageLastOpen)).value_or(kDefaultBackground);
 }
@@ -157,7 +178,7 @@ std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::getLastCu
     std::string identifier = getLastCategoryIDOpen().value_or("");
     if (platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad && identifier == "ALLCAT")
         identifier = "ALLCARDS";
-    if (!AuthenticationManagement::sharedInstance()->isLoggued()) return nullptr;
+    if (!authentication_->isLoggued()) return nullptr;
     std::shared_ptr<CategoryInteractionController> first;
     for (const auto& section : visibleSections()) {
         auto categories = section->categorieICs();
@@ -172,7 +193,7 @@ std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::getLastCu
 
 std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::firstCategoryIC() const {
     platform::assertMainQueue();
-    if (!AuthenticationManagement::sharedInstance()->isLoggued()) return nullptr;
+    if (!authentication_->isLoggued()) return nullptr;
     for (const auto& section : visibleSections()) {
         auto categories = section->categorieICs();
         if (!categories) continue;
@@ -196,17 +217,17 @@ void CurrentCategoryManager::restoreLastCurrentState() {
     platform::assertMainQueue();
     using Section = SectionCategoryInteractionController;
     const std::string identifier = getLastCategoryIDOpen().value_or("");
-    if (auto section = Section::SectionCategoryInteractionControllerWithSectionKey(lastSectionOpenKey()))
+    if (auto section = Section::SectionCategoryInteractionControllerWithSectionKey(lastSectionOpenKey(), vault_))
         if (auto category = categoryInSectionWithIdWithDefaultCategory(*section, identifier, true)) {
-            setCurrentCategoryICInSectionIC(category, section);
+            setCategoryICInSectionIC(category, section);
             return;
         }
     for (const auto& section : visibleSections())
         if (auto category = categoryInSectionWithIdWithDefaultCategory(*section, identifier, true)) {
-            setCurrentCategoryICInSectionIC(category, section);
+            setCategoryICInSectionIC(category, section);
             return;
         }
-    setCurrentCategoryICInSectionIC(nullptr, nullptr);
+    setCategoryICInSectionIC(nullptr, nullptr);
 }
 
 void CurrentCategoryManager::resetCache() {

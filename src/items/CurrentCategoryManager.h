@@ -4,18 +4,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "items/PropertyObservable.h"
 
 namespace kestrin {
 
+class AuthenticationManagement;
 class CategoryInteractionController;
 class SectionCategoryInteractionController;
+class Vault;
 
 // The category being browsed and the section it was chosen in, for the whole
 // app. The last opened category, section and background are remembered in the
 // standard defaults, under separate keys for the real and the decoy vault
-// (chosen by the decoy state at each access). Main thread.
+// (chosen by the decoy state of its vault at each access). The process's
+// manager is made on the app's vault; the static entry points below forward
+// to it. Main thread.
 class CurrentCategoryManager : public PropertyObservable {
 public:
     static constexpr const char* kCategoryIdLastOpen = "CategoryIdLastOpen";
@@ -27,6 +32,11 @@ public:
     static std::shared_ptr<CurrentCategoryManager> sharedInstance();
     // Tests start without a current category.
     static void resetSharedInstance();
+
+    // A manager of the categories of `vault`, whose lists it shows only while
+    // `authentication` says the user is logged in. Neither is null.
+    CurrentCategoryManager(std::shared_ptr<Vault> vault, std::shared_ptr<AuthenticationManagement> authentication);
+    const std::shared_ptr<Vault>& vault() const { return vault_; }
 
     static std::shared_ptr<CategoryInteractionController> currentCategoryIC();
     static std::shared_ptr<SectionCategoryInteractionController> currentSectionIC();
@@ -45,12 +55,18 @@ public:
     // Makes the section current; with one, remembers its key for the open vault.
     void setSectionIC(const std::shared_ptr<SectionCategoryInteractionController>& sectionIC);
     // None as category means "NOCATSELECTED"; none as section "CatSectionNotFound".
+    void setCategoryICInSectionIC(const std::shared_ptr<CategoryInteractionController>& categoryIC,
+                                  const std::shared_ptr<SectionCategoryInteractionController>& sectionIC);
+    // The process's manager: setCategoryICInSectionIC, and with no section.
     static void setCurrentCategoryICInSectionIC(const std::shared_ptr<CategoryInteractionController>& categoryIC,
                                                 const std::shared_ptr<SectionCategoryInteractionController>& sectionIC);
     static void setCurrentCategoryICWithoutSection(const std::shared_ptr<CategoryInteractionController>& categoryIC);
 
-    static void saveCurrentCatICBackgroundForCatIC(const std::shared_ptr<CategoryInteractionController>& categoryIC);
+    void saveBackgroundForCatIC(const std::shared_ptr<CategoryInteractionController>& categoryIC) const;
     // The remembered background of the open vault, or the default one.
+    std::string backgroundImageName() const;
+    // The process's manager: saveBackgroundForCatIC, backgroundImageName.
+    static void saveCurrentCatICBackgroundForCatIC(const std::shared_ptr<CategoryInteractionController>& categoryIC);
     static std::string currentCategoryBackgroundImageName();
     std::optional<std::string> getLastCategoryIDOpen() const;
     std::optional<std::string> getLasSectionOpen() const;
@@ -70,8 +86,13 @@ public:
     void resetCache();
 
 private:
-    static std::string vaultKey(const char* key);
+    bool isDecoy() const;
+    std::string vaultKey(const char* key) const;
+    // The sections shown in the open vault, in list order.
+    std::vector<std::shared_ptr<SectionCategoryInteractionController>> visibleSections() const;
 
+    const std::shared_ptr<Vault> vault_;
+    const std::shared_ptr<AuthenticationManagement> authentication_;
     std::shared_ptr<CategoryInteractionController> currentCategoryIC_;
     std::shared_ptr<SectionCategoryInteractionController> currentSectionIC_;
 };

@@ -6,22 +6,24 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
-std::string DefaultCategoryManager::categoryKeyId() {
+std::string DefaultCategoryManager::categoryKeyId() const {
     platform::assertMainQueue();
-    return ContextManagement::sharedInstance()->fakeSafeState() ? kDefaultFakeCategoryKey : kDefaultCategoryKey;
+    return vault_->stores()->fakeSafeState() ? kDefaultFakeCategoryKey : kDefaultCategoryKey;
 }
 
-std::string DefaultCategoryManager::sectionKeyId() {
+std::string DefaultCategoryManager::sectionKeyId() const {
     platform::assertMainQueue();
-    return ContextManagement::sharedInstance()->fakeSafeState()
+    return vault_->stores()->fakeSafeState()
                ? SectionCategoryInteractionController::kFakeSectionKey
                : SectionCategoryInteractionController::kLocalSectionKey;
 }
 
-void DefaultCategoryManager::setDefaultCategoryIC(const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+void DefaultCategoryManager::setDefaultCategoryIC(
+    const std::shared_ptr<CategoryInteractionController>& categoryIC) const {
     platform::assertMainQueue();
     if (!categoryIC) return;
     if (categoryIC->isSmartView()) {
@@ -35,15 +37,15 @@ void DefaultCategoryManager::setDefaultCategoryIC(const std::shared_ptr<Category
     defaults->synchronize();
 }
 
-std::optional<std::string> DefaultCategoryManager::getLastCategoryIDOpen() {
+std::optional<std::string> DefaultCategoryManager::getLastCategoryIDOpen() const {
     platform::assertMainQueue();
     return platform::NSUserDefaults::standardUserDefaults()->stringForKey(categoryKeyId());
 }
 
-std::shared_ptr<CategoryInteractionController> DefaultCategoryManager::getDefaultCategoryIc() {
+std::shared_ptr<CategoryInteractionController> DefaultCategoryManager::getDefaultCategoryIc() const {
     platform::assertMainQueue();
-    auto section =
-        SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(sectionKeyId());
+    auto section = SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(
+        sectionKeyId(), vault_);
     auto categories = section ? section->categorieICs() : std::nullopt;
     if (!categories || categories->empty()) return nullptr;
     if (const auto stored = getLastCategoryIDOpen())

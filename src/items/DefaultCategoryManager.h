@@ -7,25 +7,32 @@
 namespace kestrin {
 
 class CategoryInteractionController;
+class Vault;
 
 // The category new items go to when the user picks one, remembered apart for
 // the real vault ("defaultCatId") and the decoy vault ("defaultFakeCatId") in
-// the standard user defaults. Main thread.
+// the standard user defaults, for the vault it is made with. Main thread.
 class DefaultCategoryManager {
 public:
+    // `vault` is never null.
+    explicit DefaultCategoryManager(std::shared_ptr<Vault> vault) : vault_(std::move(vault)) {}
+
     static constexpr const char* kDefaultCategoryKey = "defaultCatId";
     static constexpr const char* kDefaultFakeCategoryKey = "defaultFakeCatId";
 
     // The default of the open vault: the decoy one while the decoy vault is open.
-    static std::string categoryKeyId();
-    static std::string sectionKeyId();
+    std::string categoryKeyId() const;
+    std::string sectionKeyId() const;
     // Remembers the category for the open vault; a smart view is refused (and
     // logged), none does nothing.
-    static void setDefaultCategoryIC(const std::shared_ptr<CategoryInteractionController>& categoryIC);
-    static std::optional<std::string> getLastCategoryIDOpen();
+    void setDefaultCategoryIC(const std::shared_ptr<CategoryInteractionController>& categoryIC) const;
+    std::optional<std::string> getLastCategoryIDOpen() const;
     // The remembered category among the open vault's section, else the
     // section's first category; null for an empty section.
-    static std::shared_ptr<CategoryInteractionController> getDefaultCategoryIc();
+    std::shared_ptr<CategoryInteractionController> getDefaultCategoryIc() const;
+
+private:
+    std::shared_ptr<Vault> vault_;
 };
 
 }  // namespace kestrin

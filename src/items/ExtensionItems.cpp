@@ -379,9 +379,9 @@ bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectCon
 
 }  // namespace
 
-platform::Value ExtensionItems::getExtensionAllItemsDictionary() {
-    std::optional<platform::Value::Dictionary> keys = KeyFile::readDictionary(DataKeyFactory::mainKeyFilePath());
-    return getExtensionAllItemsDictionary(keys ? *keys : platform::Value::Dictionary{});
+platform::Value ExtensionItems::getExtensionAllItemsDictionary(const Vault& vault) {
+    std::optional<platform::Value::Dictionary> keys = KeyFile::readDictionary(vault.keyFilePath());
+    return getExtensionAllItemsDictionary(keys ? *keys : platform::Value::Dictionary{}, vault);
 }
 
 platform::Value ExtensionItems::recordOf(const Entry& entry) {
@@ -397,24 +397,27 @@ platform::Value ExtensionItems::recordOf(const Entry& entry) {
     return record;
 }
 
-platform::Value ExtensionItems::getExtensionAllItemsDictionary(const platform::Value::Dictionary& keyFile) {
+platform::Value ExtensionItems::getExtensionAllItemsDictionary(const platform::Value::Dictionary& keyFile,
+                                                               const Vault& vault) {
     platform::Value items = platform::Value::Dictionary{};
-    for (const Entry& entry : extensionEntries(keyFile)) items.set(entry.itemID, recordOf(entry));
+    for (const Entry& entry : extensionEntries(keyFile, vault)) items.set(entry.itemID, recordOf(entry));
     return items;
 }
 
-void ExtensionItems::forEachExtensionEntry(const platform::Value::Dictionary& keyFile, const EntryVisitor& visit) {
+void ExtensionItems::forEachExtensionEntry(const platform::Value::Dictionary& keyFile, const EntryVisitor& visit,
+                                           const Vault& vault) {
     platform::assertMainQueue();
     // The store roots are looked at once for the whole list, not per item.
     FolderCheckScope folderChecks;
-    for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
+    const auto& stores = vault.stores();
+    for (const auto& store : stores->userAvailableFileContext()) {
         auto moc = store ? store->moc() : nullptr;
         if (!moc || forEachStoredEntry(*store, *moc, keyFile, visit)) continue;
         std::vector<std::shared_ptr<ITEM>> logins;
         std::vector<std::string> ids;
         std::vector<std::string> devices;
         std::vector<std::shared_ptr<platform::NSManagedObject>> objects;
-        for (auto& item : ContextManagement::sharedInstance()->webItemsInContext(*store)) {
+        for (auto& item : stores->webItemsInContext(*store)) {
             auto id = item->ITEM_ID();
             auto device = item->ENCRYPT_DEVICE();
             if (!id || !device || !keyFile.count(*device)) continue;
@@ -437,9 +440,10 @@ void ExtensionItems::forEachExtensionEntry(const platform::Value::Dictionary& ke
     }
 }
 
-std::vector<ExtensionItems::Entry> ExtensionItems::extensionEntries(const platform::Value::Dictionary& keyFile) {
+std::vector<ExtensionItems::Entry> ExtensionItems::extensionEntries(const platform::Value::Dictionary& keyFile,
+                                                                    const Vault& vault) {
     std::vector<Entry> entries;
-    forEachExtensionEntry(keyFile, [&entries](Entry&& entry) { entries.push_back(std::move(entry)); });
+    forEachExtensionEntry(keyFile, [&entries](Entry&& entry) { entries.push_back(std::move(entry)); }, vault);
     // Ordered by identifier; of the entries of one identifier the last one
     // gathered is kept, as setting it in a dictionary would.
     // The records are large: their order is sorted, not the records.

@@ -9,11 +9,11 @@
 
 namespace kestrin {
 
-std::shared_ptr<ItemInterationController> FileItemIC::fileItemWithItem(const std::shared_ptr<ITEM>& item) {
+std::shared_ptr<ItemInterationController> FileItemIC::fileItemWithItem(const std::shared_ptr<ITEM>& item,
+                                                                      const Vault& vault) {
     if (!item) return nullptr;
     std::shared_ptr<ContextObject> store;
-    if (auto moc = item->managedObjectContext())
-        store = ContextManagement::sharedInstance()->contextForManagedObjectContext(moc);
+    if (auto moc = item->managedObjectContext()) store = vault.stores()->contextForManagedObjectContext(moc);
     auto controller = std::make_shared<FileItemIC>(Token{});
     controller->adoptItem(item, store);
     return controller;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "items/ItemInterationController.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -18,8 +19,10 @@ class FileItemIC : public ItemInterationController {
 public:
     explicit FileItemIC(Token) : ItemInterationController(Token{}) {}
 
-    // A FileItemIC over the item (observing like any controller); null for null.
-    static std::shared_ptr<ItemInterationController> fileItemWithItem(const std::shared_ptr<ITEM>& item);
+    // A FileItemIC over the item (observing like any controller), in its store
+    // of the vault (the app's when none is given); null for null.
+    static std::shared_ptr<ItemInterationController> fileItemWithItem(const std::shared_ptr<ITEM>& item,
+                                                                       const Vault& vault = *Vault::app());
     // A new item of the category made from the generic-picture template that
     // holds the file: the document name and title are `name`, the file waits
     // at `url` until the first commit brings it into the store (moved in, or

@@ -17,12 +17,14 @@
 #include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Singleton.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
 namespace {
 platform::Singleton<SearchManager>& sharedSearchManager() {
-    static platform::Singleton<SearchManager> manager(&CoreSingletons::group());
+    static platform::Singleton<SearchManager> manager(&CoreSingletons::group(),
+                                                      [] { return std::make_shared<SearchManager>(Vault::app()); });
     return manager;
 }
 // Whether the item's record holds a file name, read in place (a record with

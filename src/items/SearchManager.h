@@ -15,6 +15,8 @@
 
 namespace kestrin {
 
+class Vault;
+
 // Filters and ranks a given list of items against a search text: filter
 // words ("kind:pdf", "favorite:yes", "cat:name", "*") and plain words counted
 // in titles and field values. Items hit by more different words come first,
@@ -26,6 +28,7 @@ namespace kestrin {
 // a large list, the memory the search freed goes back to the system. A search
 // whose text extends the last one's, over the same unchanged items, reads
 // only the last one's matches (SearchNarrowing): the results are the same.
+// The process's manager searches the app's vault.
 class SearchManager {
 public:
     using ItemICs = ItemICList;
@@ -34,6 +37,9 @@ public:
     static std::shared_ptr<SearchManager> sharedInstance();
     // Tests start from an empty registry.
     static void resetSharedInstance();
+
+    // Searches of the items of `vault` (never null).
+    explicit SearchManager(std::shared_ptr<Vault> vault) : narrowing_(std::move(vault)) {}
 
     // Calls `refreshUI` before returning: with none for a missing or empty
     // text, with the ranked matches otherwise (an empty list when nothing

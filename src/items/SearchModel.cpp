@@ -18,19 +18,19 @@ SearchModel::Searches SearchModel::defaultSearches() {
     return {"kind:pdf", "kind:picture", "kind:scancard", "kind:video"};
 }
 
-std::optional<std::filesystem::path> SearchModel::searchFileURL() {
+std::optional<std::filesystem::path> SearchModel::searchFileURL(const Vault& vault) {
     platform::assertMainQueue();
     auto folder = EncFileManagement::dirPrivateDocument();
     if (!folder) return std::nullopt;
     // "F" while the real vault is open, "R" while the decoy vault is.
-    const bool decoy = ContextManagement::sharedInstance()->fakeSafeState();
+    const bool decoy = vault.stores()->fakeSafeState();
     return *folder / (decoy ? "search-R.data" : "search-F.data");
 }
 
 SearchModel::Searches SearchModel::lastSearches() const {
     platform::assertMainQueue();
     Searches searches;
-    if (auto url = searchFileURL())
+    if (auto url = searchFileURL(*vault_))
         if (auto stored = file_structure::arrayEncryptedWithDeviceID(*url, CryptoHelper::getDeviceID()))
             for (const auto& entry : *stored)
                 if (const auto* text = entry.string()) searches.push_back(*text);
@@ -55,8 +55,8 @@ SearchModel::Searches SearchModel::lastSearchesWithoutSearch(const std::string& 
     return searches;
 }
 
-bool SearchModel::write(const Searches& searches) {
-    auto url = searchFileURL();
+bool SearchModel::write(const Searches& searches) const {
+    auto url = searchFileURL(*vault_);
     if (!url) return false;
     platform::Value::Array array(searches.begin(), searches.end());
     if (file_structure::encryptAndWriteArray(*url, array, CryptoHelper::getDeviceID())) return true;

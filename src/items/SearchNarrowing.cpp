@@ -8,6 +8,7 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -31,8 +32,8 @@ bool SearchNarrowing::Sources::operator==(const Sources& other) const {
     return true;
 }
 
-std::optional<SearchNarrowing::Sources> SearchNarrowing::sourcesOf(const ItemICList& items) {
-    auto* management = ContextManagement::sharedInstance().get();
+std::optional<SearchNarrowing::Sources> SearchNarrowing::sourcesOf(const ItemICList& items) const {
+    const ContextManagement* management = vault_->stores().get();
     std::vector<std::shared_ptr<platform::NSManagedObjectContext>> contexts;
     if (const auto config = management->availableConfigContext(); config && config->moc())
         contexts.push_back(config->moc());
@@ -54,7 +55,7 @@ std::optional<SearchNarrowing::Sources> SearchNarrowing::sourcesOf(const ItemICL
         const auto store = management->contextForManagedObjectContext(context);
         sources.stores.push_back({context, *stamp, store && management->isStartedForType(*store)});
     }
-    sources.keys = DataKeyFactory::sharedInstance()->availableKeys();
+    sources.keys = vault_->dataKeys()->availableKeys();
     return sources;
 }
 

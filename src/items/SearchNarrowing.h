@@ -17,6 +17,7 @@ class NSManagedObjectContext;
 namespace kestrin {
 
 class SearchQuery;
+class Vault;
 
 // Lets a search whose text extends the previous one read only the previous
 // matches. As a term is typed ("4", "42", "424"), each new word holds an
@@ -30,9 +31,13 @@ class SearchQuery;
 // the matches, what it compares, and the sealed texts of the matches that
 // held the words (SealedSearchTexts): a text that held none of the earlier
 // words holds none of the later ones, so the next search deciphers those
-// alone instead of reading the store again. Main thread, like the search.
+// alone instead of reading the store again. The stores and keys compared are
+// those of the vault it is made with. Main thread, like the search.
 class SearchNarrowing {
 public:
+    // `vault` is never null.
+    explicit SearchNarrowing(std::shared_ptr<Vault> vault) : vault_(std::move(vault)) {}
+
     // What the search reads, as it stood when a search began.
     class Sources {
     public:
@@ -71,7 +76,7 @@ public:
     static bool narrows(const SearchQuery& earlier, const SearchQuery& later);
 
 private:
-    static std::optional<Sources> sourcesOf(const ItemICList& items);
+    std::optional<Sources> sourcesOf(const ItemICList& items) const;
     static std::vector<std::string> plainWordsOf(const SearchQuery& query);
     static bool narrows(const std::vector<std::string>& earlierWords, const SearchQuery& later);
 
@@ -83,6 +88,7 @@ private:
         Sources sources;
         std::shared_ptr<const SealedSearchTexts> texts;
     };
+    std::shared_ptr<Vault> vault_;
     std::optional<Last> last_;
 };
 

@@ -55,10 +55,12 @@ std::shared_ptr<DetailSectionModel> buildDetailSection(const std::shared_ptr<Cat
     return std::make_shared<PlainDetailSection>(category);
 }
 
-SectionCategoryDataSource::SectionICs sectionsForKeys(const std::vector<std::string>& keys) {
+SectionCategoryDataSource::SectionICs sectionsForKeys(const std::vector<std::string>& keys,
+                                                     const std::shared_ptr<Vault>& vault) {
     SectionCategoryDataSource::SectionICs sections;
     for (const auto& key : keys)
-        if (auto section = SCIC::SectionCategoryInteractionControllerWithSectionKey(key)) sections.push_back(section);
+        if (auto section = SCIC::SectionCategoryInteractionControllerWithSectionKey(key, vault))
+            sections.push_back(section);
     return sections;
 }
 
@@ -68,25 +70,29 @@ bool inRange(int64_t index, size_t count) { return index >= 0 && static_cast<siz
 
 // ---- Creation ----
 
-std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews() {
+std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews(
+    const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
-    return std::make_shared<SectionCategoryDataSource>(true);
+    return std::make_shared<SectionCategoryDataSource>(true, vault);
 }
 
-std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews() {
+std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews(
+    const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
-    return std::make_shared<SectionCategoryDataSource>(false);
+    return std::make_shared<SectionCategoryDataSource>(false, vault);
 }
 
-SectionCategoryDataSource::SectionICs SectionCategoryDataSource::DEPRECATED_visbleSections() {
+SectionCategoryDataSource::SectionICs SectionCategoryDataSource::DEPRECATED_visbleSections(
+    const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
     // What a new data source would list, without loading its categories.
-    return visibleSections();
+    return visibleSections(vault);
 }
 
-SectionCategoryDataSource::SectionICs SectionCategoryDataSource::DEPRECATED_visibleSectionsWithNoSearchView() {
+SectionCategoryDataSource::SectionICs SectionCategoryDataSource::DEPRECATED_visibleSectionsWithNoSearchView(
+    const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
-    return visibleSectionsWithNoSearchView();
+    return visibleSectionsWithNoSearchView(vault);
 }
 
 void SectionCategoryDataSource::setDetailSectionBuilder(DetailSectionBuilder builder) {
@@ -95,7 +101,10 @@ void SectionCategoryDataSource::setDetailSectionBuilder(DetailSectionBuilder bui
     builderSlot() = std::move(builder);
 }
 
-SectionCategoryDataSource::SectionCategoryDataSource(bool smartViews) : smartViews_(smartViews) { reloadModelData(); }
+SectionCategoryDataSource::SectionCategoryDataSource(bool smartViews, std::shared_ptr<Vault> vault)
+    : vault_(std::move(vault)), smartViews_(smartViews) {
+    reloadModelData();
+}
 
 // ---- Loading ----
 
@@ -103,7 +112,7 @@ void SectionCategoryDataSource::reloadModelData() { reloadModelDataWithSmartView
 
 void SectionCategoryDataSource::reloadModelDataWithSmartViews(bool smartViews) {
     platform::assertMainQueue();
-    sectionList_ = smartViews ? visibleSections() : visibleSectionsWithNoSearchView();
+    sectionList_ = smartViews ? visibleSections(vault_) : visibleSectionsWithNoSearchView(vault_);
     categoryListBySection_.clear();
     for (const auto& section : sectionList_)
         if (auto categories = section->categorieICs()) categoryListBySection_[section->sectionKey()] = *categories;
@@ -117,11 +126,12 @@ std::vector<std::string> SectionCategoryDataSource::defaultSection() {
     return {SCIC::kConfigSectionKey, SCIC::kLocalSectionKey, SCIC::kFakeSectionKey, SCIC::kSearchViewsSectionKey};
 }
 
-std::vector<std::string> SectionCategoryDataSource::filterVisibleSection(const std::vector<std::string>& keys) {
+std::vector<std::string> SectionCategoryDataSource::filterVisibleSection(const std::vector<std::string>& keys,
+                                                                         const Vault& vault) {
     platform::assertMainQueue();
     // One reading of the vault state for the whole list, so that a list never
     // shows both vaults. The configuration store is never a section here.
-    const bool decoy = ContextManagement::sharedInstance()->fakeSafeState();
+    const bool decoy = vault.stores()->fakeSafeState();
     std::vector<std::string> visible;
     for (const auto& key : keys) {
         if ((key == SCIC::kLocalSectionKey && !decoy) || (key == SCIC::kFakeSectionKey && decoy) ||
@@ -131,16 +141,17 @@ std::vector<std::string> SectionCategoryDataSource::filterVisibleSection(const s
     return visible;
 }
 
-SectionCategoryDataSource::SectionICs SectionCategoryDataSource::visibleSections() {
+SectionCategoryDataSource::SectionICs SectionCategoryDataSource::visibleSections(const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
-    return sectionsForKeys(filterVisibleSection(fullSectionList()));
+    return sectionsForKeys(filterVisibleSection(fullSectionList(), *vault), vault);
 }
 
-SectionCategoryDataSource::SectionICs SectionCategoryDataSource::visibleSectionsWithNoSearchView() {
+SectionCategoryDataSource::SectionICs SectionCategoryDataSource::visibleSectionsWithNoSearchView(
+    const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
-    auto keys = filterVisibleSection(fullSectionList());
+    auto keys = filterVisibleSection(fullSectionList(), *vault);
     std::erase(keys, std::string(SCIC::kSearchViewsSectionKey));
-    return sectionsForKeys(keys);
+    return sectionsForKeys(keys, vault);
 }
 
 std::shared_ptr<SectionCategoryInteractionController> SectionCategoryDataSource::sectionCategoryIcForSection(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/NSIndexPath.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -31,7 +32,9 @@ public:
 // category within its section or into another section's store, navigation
 // to the next or previous category, and the item sections of every shown
 // category. The snapshot stays as it is until the owner reloads it (the data
-// source reloads itself after its own deletions and moves). Main thread.
+// source reloads itself after its own deletions and moves). The sections are
+// those of the vault it was made with; callers above the item model that give
+// none get the app's vault. Main thread.
 class SectionCategoryDataSource : public std::enable_shared_from_this<SectionCategoryDataSource> {
 public:
     using IndexPath = platform::NSIndexPath;
@@ -50,17 +53,20 @@ public:
     static constexpr const char* kDesignModeActivatedKey = "DesignModeActivated";
 
     // A loaded data source with, respectively without, the smart-view section.
-    static std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSourceWithSmartViews();
-    static std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSourceWithNoSmartViews();
+    static std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSourceWithSmartViews(
+        const std::shared_ptr<Vault>& vault = Vault::app());
+    static std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSourceWithNoSmartViews(
+        const std::shared_ptr<Vault>& vault = Vault::app());
     // The sections of a new data source with, respectively without, smart views.
-    static SectionICs DEPRECATED_visbleSections();
-    static SectionICs DEPRECATED_visibleSectionsWithNoSearchView();
+    static SectionICs DEPRECATED_visbleSections(const std::shared_ptr<Vault>& vault = Vault::app());
+    static SectionICs DEPRECATED_visibleSectionsWithNoSearchView(const std::shared_ptr<Vault>& vault = Vault::app());
 
     // The browsing screens install how a category's items are grouped; by
     // default a category is one section of its items in list order.
     static void setDetailSectionBuilder(DetailSectionBuilder builder);
 
-    explicit SectionCategoryDataSource(bool smartViews);
+    // `vault` is never null.
+    SectionCategoryDataSource(bool smartViews, std::shared_ptr<Vault> vault);
 
     // ---- Properties ----
     bool smartViews() const { return smartViews_; }
@@ -91,9 +97,10 @@ public:
     // The keys shown in the current vault state, in the given order: the
     // local section outside the decoy state, the decoy section in it, the
     // smart-view section always.
-    static std::vector<std::string> filterVisibleSection(const std::vector<std::string>& keys);
-    static SectionICs visibleSections();
-    static SectionICs visibleSectionsWithNoSearchView();
+    static std::vector<std::string> filterVisibleSection(const std::vector<std::string>& keys,
+                                                         const Vault& vault = *Vault::app());
+    static SectionICs visibleSections(const std::shared_ptr<Vault>& vault);
+    static SectionICs visibleSectionsWithNoSearchView(const std::shared_ptr<Vault>& vault);
     // Null for an index outside the list.
     std::shared_ptr<SectionCategoryInteractionController> sectionCategoryIcForSection(int64_t index) const;
     std::shared_ptr<SectionCategoryInteractionController> sectionICAtIndexPath(const IndexPath& path) const;
@@ -155,6 +162,7 @@ public:
     std::vector<IndexPath> indexPathsForItemID(const std::string& identifier);
 
 private:
+    std::shared_ptr<Vault> vault_;
     bool smartViews_;
     std::shared_ptr<CategoryInteractionController> currentCategory_;
     SectionICs sectionList_;

@@ -18,9 +18,9 @@ bool isPadDevice() { return platform::DeviceProfile::current().idiom == platform
 
 std::shared_ptr<SectionCategoryInteractionController>
 SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(
-    const std::string& sectionKey) {
+    const std::string& sectionKey, const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
-    return sectionKey.empty() ? nullptr : std::make_shared<SectionCategoryInteractionController>(sectionKey);
+    return sectionKey.empty() ? nullptr : std::make_shared<SectionCategoryInteractionController>(vault, sectionKey);
 }
 
 std::string SectionCategoryInteractionController::title() const {
@@ -48,7 +48,7 @@ std::string SectionCategoryInteractionController::icon() const {
 
 std::shared_ptr<ContextObject> SectionCategoryInteractionController::fileContext() const {
     platform::assertMainQueue();
-    auto registry = ContextManagement::sharedInstance();
+    const auto& registry = vault_->stores();
     if (sectionKey_ == kLocalSectionKey) return registry->availableDefaultContext();
     if (sectionKey_ == kFakeSectionKey) return registry->availableFakeContext();
     if (sectionKey_ == kConfigSectionKey) return registry->availableConfigContext();
@@ -60,13 +60,13 @@ std::optional<SectionCategoryInteractionController::CategoryICs> SectionCategory
     platform::assertMainQueue();
     if (sectionKey_ == kSearchViewsSectionKey) {
         using CIC = CategoryInteractionController;
-        if (!isPadDevice()) return CategoryICs{CIC::CategoryInteractionControllerSmartView(CIC::kAllCards)};
-        return CategoryICs{CIC::CategoryInteractionControllerSmartView(CIC::kFavoriteCat),
-                           CIC::CategoryInteractionControllerSmartView(CIC::kAllCards),
-                           CIC::CategoryInteractionControllerSmartView(CIC::kAllCat)};
+        if (!isPadDevice()) return CategoryICs{CIC::CategoryInteractionControllerSmartView(CIC::kAllCards, vault_)};
+        return CategoryICs{CIC::CategoryInteractionControllerSmartView(CIC::kFavoriteCat, vault_),
+                           CIC::CategoryInteractionControllerSmartView(CIC::kAllCards, vault_),
+                           CIC::CategoryInteractionControllerSmartView(CIC::kAllCat, vault_)};
     }
     std::vector<std::shared_ptr<ContextObject>> stores;
-    auto registry = ContextManagement::sharedInstance();
+    const auto& registry = vault_->stores();
     if (sectionKey_ == kLocalSectionKey) {
         stores = registry->userAvailableFileContext();
     } else if (sectionKey_ == kFakeSectionKey) {
@@ -78,7 +78,8 @@ std::optional<SectionCategoryInteractionController::CategoryICs> SectionCategory
     for (const auto& store : stores)
         for (const auto& record : store->catICs())
             if (!record->is_smartview().value_or(false))
-                categories.push_back(CategoryInteractionController::CategoryInteractionControllerWithCat(record));
+                categories.push_back(
+                    CategoryInteractionController::CategoryInteractionControllerWithCat(record, vault_));
     return sortAndUpdateOrderOfCategoryArray(std::move(categories));
 }
 
@@ -100,7 +101,8 @@ std::shared_ptr<CategoryInteractionController> SectionCategoryInteractionControl
     const std::shared_ptr<ContextObject>& store) const {
     platform::assertMainQueue();
     if (!store || !store->moc()) return nullptr;
-    return CategoryInteractionController::CatICNewinMoc(store->moc(), static_cast<double>(categoryICCount() + 1));
+    return CategoryInteractionController::CatICNewinMoc(store->moc(), static_cast<double>(categoryICCount() + 1),
+                                                        vault_);
 }
 
 bool SectionCategoryInteractionController::deleteCategoryIC(

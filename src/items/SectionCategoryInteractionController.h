@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -17,7 +18,8 @@ class ContextObject;
 // (the categories of every user store), "CatSectionFakeName" (those of the
 // decoy store), "CatSectionSearchViews" (the pseudo views) and
 // "CatSectionConfigDB" (the configuration store, no categories). Every answer
-// is computed from the stores at the time of the call. Main thread.
+// is computed from the stores of its vault at the time of the call; callers
+// above the item model that give no vault get the app's. Main thread.
 class SectionCategoryInteractionController {
 public:
     using CategoryICs = std::vector<std::shared_ptr<CategoryInteractionController>>;
@@ -31,9 +33,13 @@ public:
 
     // A section of the key; null for an empty key.
     static std::shared_ptr<SectionCategoryInteractionController> SectionCategoryInteractionControllerWithSectionKey(
-        const std::string& sectionKey);
+        const std::string& sectionKey, const std::shared_ptr<Vault>& vault = Vault::app());
 
-    explicit SectionCategoryInteractionController(std::string sectionKey) : sectionKey_(std::move(sectionKey)) {}
+    // `vault` is never null.
+    SectionCategoryInteractionController(std::shared_ptr<Vault> vault, std::string sectionKey)
+        : vault_(std::move(vault)), sectionKey_(std::move(sectionKey)) {}
+
+    const std::shared_ptr<Vault>& vault() const { return vault_; }
 
     const std::string& sectionKey() const { return sectionKey_; }
     void setSectionKey(std::string key) { sectionKey_ = std::move(key); }
@@ -86,9 +92,10 @@ public:
     std::string localizedTotalSize() const;
 
     // ---- Place among the visible sections ----
-    // This section is the first visible one (NO when none is visible).
+    // This section is the first visible one of its vault (NO when none is visible).
     bool isFirstSection() const;
-    // The first visible section holding a neighbour of the category; else the smart-view section.
+    // Over the visible sections of the category's vault:
+    // the first visible section holding a neighbour of the category; else the smart-view section.
     static std::shared_ptr<SectionCategoryInteractionController> closestSectionContainingCategoryICorFavorite(
         const CategoryInteractionController& categoryIC);
     // The first neighbour of the category over the visible sections; else the favourites view.
@@ -109,6 +116,7 @@ public:
     static void removeZeroOrder(const CategoryICs& sorted);
 
 private:
+    std::shared_ptr<Vault> vault_;
     std::string sectionKey_;
 };
 

@@ -84,7 +84,7 @@ std::string SectionCategoryInteractionController::localizedTotalSize() const {
 
 bool SectionCategoryInteractionController::isFirstSection() const {
     platform::assertMainQueue();
-    auto sections = SectionCategoryDataSource::DEPRECATED_visbleSections();
+    auto sections = SectionCategoryDataSource::DEPRECATED_visbleSections(vault_);
     return !sections.empty() && sections.front()->isEqual(*this);
 }
 
@@ -92,19 +92,19 @@ std::shared_ptr<SectionCategoryInteractionController>
 SectionCategoryInteractionController::closestSectionContainingCategoryICorFavorite(
     const CategoryInteractionController& categoryIC) {
     platform::assertMainQueue();
-    for (const auto& section : SectionCategoryDataSource::DEPRECATED_visbleSections())
+    for (const auto& section : SectionCategoryDataSource::DEPRECATED_visbleSections(categoryIC.vault()))
         if (section->closestCategoryFromCategoryIC(categoryIC)) return section;
-    return SectionCategoryInteractionControllerWithSectionKey(kSearchViewsSectionKey);
+    return SectionCategoryInteractionControllerWithSectionKey(kSearchViewsSectionKey, categoryIC.vault());
 }
 
 std::shared_ptr<CategoryInteractionController>
 SectionCategoryInteractionController::closestCategoryFromCategoryICorFavorite(
     const CategoryInteractionController& categoryIC) {
     platform::assertMainQueue();
-    for (const auto& section : SectionCategoryDataSource::DEPRECATED_visbleSections())
+    for (const auto& section : SectionCategoryDataSource::DEPRECATED_visbleSections(categoryIC.vault()))
         if (auto closest = section->closestCategoryFromCategoryIC(categoryIC)) return closest;
     return CategoryInteractionController::CategoryInteractionControllerSmartView(
-        CategoryInteractionController::kFavoriteCat);
+        CategoryInteractionController::kFavoriteCat, categoryIC.vault());
 }
 
 std::string SectionCategoryInteractionController::collapsedPersistentKey() const {

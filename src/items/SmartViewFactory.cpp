@@ -9,17 +9,18 @@
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
-namespace {
 using CIC = CategoryInteractionController;
 
-std::shared_ptr<CIC> create(const std::optional<std::string>& identifier, const std::string& nameKey,
-                            const std::string& icon, int32_t kind, const std::string& searchText, double order) {
-    auto store = ContextManagement::sharedInstance()->availableSmartViews();
+std::shared_ptr<CIC> SmartViewFactory::create(const std::optional<std::string>& identifier,
+                                              const std::string& nameKey, const std::string& icon, int32_t kind,
+                                              const std::string& searchText, double order) const {
+    auto store = vault_->stores()->availableSmartViews();
     if (!store || !store->moc()) return nullptr;
-    auto view = CIC::CatICNewinMoc(store->moc(), order);
+    auto view = CIC::CatICNewinMoc(store->moc(), order, vault_);
     if (!view) return nullptr;
     auto record = view->cat();
     if (identifier) record->setcategoryId(*identifier);
@@ -32,35 +33,34 @@ std::shared_ptr<CIC> create(const std::optional<std::string>& identifier, const 
     if (!view->commitChangesWithChangeNotification(false)) return nullptr;
     return view;
 }
-}  // namespace
 
-std::shared_ptr<CIC> SmartViewFactory::createSmartViewFavorite() {
+std::shared_ptr<CIC> SmartViewFactory::createSmartViewFavorite() const {
     platform::assertMainQueue();
     return create("FAVORITECAT", "Favorites", "IconCategory_Favorites.png", CIC::kFavoriteCat, "favorite:yes", 0.0);
 }
-std::shared_ptr<CIC> SmartViewFactory::createSmartViewAll() {
+std::shared_ptr<CIC> SmartViewFactory::createSmartViewAll() const {
     platform::assertMainQueue();
     return create("ALLCARDS", "All", "IconCategory_Box.png", CIC::kAllCards, "*", 1.0);
 }
-std::shared_ptr<CIC> SmartViewFactory::createSmartViewPDF() {
+std::shared_ptr<CIC> SmartViewFactory::createSmartViewPDF() const {
     platform::assertMainQueue();
     return create(std::nullopt, "PDFs", "IconCategory_BlueNotePad.png", CIC::kSearchView, "kind:pdf", 2.0);
 }
-std::shared_ptr<CIC> SmartViewFactory::createSmartViewScancard() {
+std::shared_ptr<CIC> SmartViewFactory::createSmartViewScancard() const {
     platform::assertMainQueue();
     return create(std::nullopt, "Scanned cards", "IconCategory_Camera.png", CIC::kSearchView, "kind:scancard", 3.0);
 }
-std::shared_ptr<CIC> SmartViewFactory::createSmartViewImages() {
+std::shared_ptr<CIC> SmartViewFactory::createSmartViewImages() const {
     platform::assertMainQueue();
     return create(std::nullopt, "Pictures", "IconCategory_Photos.png", CIC::kSearchView, "kind:picture", 3.0);
 }
 
-std::shared_ptr<CIC> SmartViewFactory::favoritesSmartView() {
+std::shared_ptr<CIC> SmartViewFactory::favoritesSmartView() const {
     platform::assertMainQueue();
-    auto store = ContextManagement::sharedInstance()->availableSmartViews();
+    auto store = vault_->stores()->availableSmartViews();
     if (!store) return nullptr;
     for (const auto& record : store->catICs()) {
-        auto view = CIC::CategoryInteractionControllerWithCat(record);
+        auto view = CIC::CategoryInteractionControllerWithCat(record, vault_);
         if (view->smartViewType() == CIC::kFavoriteCat) return view;
     }
     return nullptr;

@@ -15,6 +15,7 @@
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -74,7 +75,7 @@ std::vector<std::shared_ptr<LocalizationCellData>> LocalizationCellData::allLoca
     const auto registry = ContextManagement::sharedInstance();
     const auto store = registry->availableConfigContext();
     const auto categories =
-        store ? InteractionControllers::categoryICsInContextFile(*registry, *store, nullptr) : std::nullopt;
+        store ? InteractionControllers::categoryICsInContextFile(Vault::app(), *store, nullptr) : std::nullopt;
     if (categories) {
         for (const auto& category : *categories) {
             const auto name = category->coreDataCategory() ? category->coreDataCategory()->NAME() : std::nullopt;

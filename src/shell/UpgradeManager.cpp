@@ -10,6 +10,7 @@
 #include "store/ContextObject.h"
 #include "store/ContextUpgradeFlags.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 #include "store/VaultKeyFile.h"
 
 namespace kestrin {
@@ -67,7 +68,7 @@ void UpgradeManager::upgradeHardCodedSmartViewsToDynamicSmartViewsIfNecessary() 
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
     if (defaults->boolForKey(kSmartViewsUpgradeKey)) return;
     // The mark is written only once the view exists, so a failure is tried again.
-    if (!SmartViewFactory::createSmartViewAll()) {
+    if (!SmartViewFactory(Vault::app()).createSmartViewAll()) {
         DDLogError("the stored smart view All could not be created");
         return;
     }

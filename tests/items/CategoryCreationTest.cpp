@@ -6,6 +6,7 @@
 #include "items/ContextManagement+CategoryCreation.h"
 #include "items/ContextManagement+InteractionControllers.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "tests/items/CategoryCardsFixture.h"
 
 namespace kestrin::test {
@@ -36,7 +37,7 @@ protected:
     // The categories of the store in their order, by name.
     std::vector<std::string> names(const ContextObject& store) {
         std::vector<std::string> out;
-        const auto categories = InteractionControllers::categoryICsInContextFile(*registry, store, nullptr);
+        const auto categories = InteractionControllers::categoryICsInContextFile(Vault::app(), store, nullptr);
         for (const auto& category : categories.value_or(InteractionControllers::CategoryICs{}))
             out.push_back(category->localizedName().value_or("?"));
         return out;

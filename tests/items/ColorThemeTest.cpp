@@ -1,6 +1,7 @@
 #include "items/CategoryInteractionController+Theme.h"
 #include "items/DefaultCategoryManager.h"
 #include "items/SectionCategoryInteractionController.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 
 namespace kestrin::test {
@@ -79,32 +80,33 @@ TEST_F(ColorThemeTest, DefaultCategoryPerVault) {
     save(*local());
     save(*fake);
 
+    const DefaultCategoryManager defaults(Vault::app());
     // Nothing stored: the section's first category.
-    EXPECT_EQ(DefaultCategoryManager::getDefaultCategoryIc()->catID(), "CAT-0");
-    DefaultCategoryManager::setDefaultCategoryIC(categoryIC());
-    EXPECT_EQ(DefaultCategoryManager::getLastCategoryIDOpen(), kCategoryID);
-    EXPECT_EQ(DefaultCategoryManager::getDefaultCategoryIc()->catID(), kCategoryID);
+    EXPECT_EQ(defaults.getDefaultCategoryIc()->catID(), "CAT-0");
+    defaults.setDefaultCategoryIC(categoryIC());
+    EXPECT_EQ(defaults.getLastCategoryIDOpen(), kCategoryID);
+    EXPECT_EQ(defaults.getDefaultCategoryIc()->catID(), kCategoryID);
     // A smart view or none is refused; the default stays.
-    DefaultCategoryManager::setDefaultCategoryIC(CategoryInteractionController::CategoryInteractionControllerSmartView(
-        CategoryInteractionController::kAllCards));
-    DefaultCategoryManager::setDefaultCategoryIC(nullptr);
-    EXPECT_EQ(DefaultCategoryManager::getLastCategoryIDOpen(), kCategoryID);
+    defaults.setDefaultCategoryIC(
+        CategoryInteractionController::CategoryInteractionControllerSmartView(CategoryInteractionController::kAllCards));
+    defaults.setDefaultCategoryIC(nullptr);
+    EXPECT_EQ(defaults.getLastCategoryIDOpen(), kCategoryID);
 
     // The decoy vault keeps its own.
     ContextManagement::sharedInstance()->setFakeSafeState(true);
-    EXPECT_EQ(DefaultCategoryManager::categoryKeyId(), "defaultFakeCatId");
-    EXPECT_EQ(DefaultCategoryManager::sectionKeyId(), "CatSectionFakeName");
-    EXPECT_FALSE(DefaultCategoryManager::getLastCategoryIDOpen());
-    EXPECT_EQ(DefaultCategoryManager::getDefaultCategoryIc()->catID(), "FAKE-1");
-    DefaultCategoryManager::setDefaultCategoryIC(categoryIC("FAKE-2", fake));
-    EXPECT_EQ(DefaultCategoryManager::getDefaultCategoryIc()->catID(), "FAKE-2");
+    EXPECT_EQ(defaults.categoryKeyId(), "defaultFakeCatId");
+    EXPECT_EQ(defaults.sectionKeyId(), "CatSectionFakeName");
+    EXPECT_FALSE(defaults.getLastCategoryIDOpen());
+    EXPECT_EQ(defaults.getDefaultCategoryIc()->catID(), "FAKE-1");
+    defaults.setDefaultCategoryIC(categoryIC("FAKE-2", fake));
+    EXPECT_EQ(defaults.getDefaultCategoryIc()->catID(), "FAKE-2");
     ContextManagement::sharedInstance()->setFakeSafeState(false);
-    EXPECT_EQ(DefaultCategoryManager::getDefaultCategoryIc()->catID(), kCategoryID);
+    EXPECT_EQ(defaults.getDefaultCategoryIc()->catID(), kCategoryID);
 
     // The remembered category deleted: the first one again.
     local()->moc()->deleteObject(categoryIC()->cat());
     save(*local());
-    EXPECT_EQ(DefaultCategoryManager::getDefaultCategoryIc()->catID(), "CAT-0");
+    EXPECT_EQ(defaults.getDefaultCategoryIc()->catID(), "CAT-0");
     EXPECT_FALSE(SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey("Other")
                      ->categorieICs());
 }

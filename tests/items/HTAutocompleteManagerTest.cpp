@@ -3,6 +3,7 @@
 
 #include "crypto/NSData+Encryption.h"
 #include "items/autocompletion/HTAutocompleteManager.h"
+#include "store/Vault.h"
 #include "tests/items/CategoryViewsFixture.h"
 
 namespace kestrin::test {
@@ -14,7 +15,7 @@ class HTAutocompleteManagerTest : public CategoryViewsTest {
 protected:
     void SetUp() override {
         CategoryViewsTest::SetUp();
-        manager = std::make_shared<HTAutocompleteManager>();
+        manager = std::make_shared<HTAutocompleteManager>(Vault::app());
         addCategory(*dropbox, "D-P", 3, true, true);  // double-protected
         save(*dropbox);
         bobcat = login(local(), kCategoryID, "bobcat");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "items/ContextManagement+InteractionControllers.h"
+#include "store/Vault.h"
 #include "tests/items/CategoryViewsFixture.h"
 
 namespace kestrin::test {
@@ -61,19 +62,19 @@ TEST_F(InteractionControllerQueriesTest, ControllersAnswerTheRecordsOfTheSameQue
             ASSERT_TRUE(fromContext);
             EXPECT_EQ(ids(*fromContext), ids(*records));
         }
-        auto categories = IC::categoryICsInContextFile(*registry, *store, nullptr);
+        auto categories = IC::categoryICsInContextFile(Vault::app(), *store, nullptr);
         ASSERT_TRUE(categories);
         EXPECT_EQ(ids(*categories), ids(*registry->categoryInContextFile(*store, nullptr)));
-        EXPECT_EQ(ids(*IC::categoryICsInManagedContext(*registry, store->moc(), nullptr)), ids(*categories));
+        EXPECT_EQ(ids(*IC::categoryICsInManagedContext(Vault::app(), store->moc(), nullptr)), ids(*categories));
     }
     EXPECT_EQ(ids(IC::getAllNonProtectedItems(*registry)), ids(registry->getAllNonProtectedItems()));
 
     // A null context answers empty, a failed fetch answers nothing.
-    EXPECT_TRUE(IC::categoryICsInManagedContext(*registry, nullptr, nullptr)->empty());
+    EXPECT_TRUE(IC::categoryICsInManagedContext(Vault::app(), nullptr, nullptr)->empty());
     EXPECT_TRUE(IC::itemICsInManagedObject(*registry, nullptr, nullptr, {})->empty());
     auto bad = platform::NSPredicate::predicateWithFormat("NO_SUCH_KEY == 1");
     EXPECT_FALSE(IC::itemICsInContext(*registry, *local(), bad, std::nullopt));
-    EXPECT_FALSE(IC::categoryICsInContextFile(*registry, *local(), bad));
+    EXPECT_FALSE(IC::categoryICsInContextFile(Vault::app(), *local(), bad));
 }
 
 TEST_F(InteractionControllerQueriesTest, LookupsByIdentifierFollowTheStoresTheUserSees) {
@@ -82,9 +83,9 @@ TEST_F(InteractionControllerQueriesTest, LookupsByIdentifierFollowTheStoresTheUs
     EXPECT_EQ(inLocal->dbItem(), registry->itemInContextWithItemID(*local(), "L1-3"));
     EXPECT_FALSE(IC::itemICinContext(*registry, *dropbox, "L1-3"));
     EXPECT_EQ(IC::itemICWithItemID(*registry, "D-2")->itemID(), "D-2");
-    EXPECT_EQ(IC::catICWithID(*registry, "D-A")->context(), dropbox);
+    EXPECT_EQ(IC::catICWithID(Vault::app(), "D-A")->context(), dropbox);
     EXPECT_FALSE(IC::itemICWithItemID(*registry, "NONE"));
-    EXPECT_FALSE(IC::catICWithID(*registry, "NONE"));
+    EXPECT_FALSE(IC::catICWithID(Vault::app(), "NONE"));
 
     // A duplicated identifier is found by no lookup.
     addItem(*local(), "L1-3", kCategoryID);
@@ -94,9 +95,9 @@ TEST_F(InteractionControllerQueriesTest, LookupsByIdentifierFollowTheStoresTheUs
 
     registry->setFakeSafeState(true);
     EXPECT_FALSE(IC::itemICWithItemID(*registry, "D-2"));
-    EXPECT_FALSE(IC::catICWithID(*registry, "L-A"));
+    EXPECT_FALSE(IC::catICWithID(Vault::app(), "L-A"));
     EXPECT_EQ(IC::itemICWithItemID(*registry, "F-1")->itemID(), "F-1");
-    EXPECT_EQ(IC::catICWithID(*registry, "F-A")->context(), decoy);
+    EXPECT_EQ(IC::catICWithID(Vault::app(), "F-A")->context(), decoy);
 }
 
 // Web logins of several sites in both stores, one in a protected category,

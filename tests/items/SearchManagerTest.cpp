@@ -11,6 +11,7 @@
 #include "store/EncFileManagement.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 #include "tests/items/CategoryViewsFixture.h"
 
 namespace kestrin::test {
@@ -441,7 +442,7 @@ protected:
     }
     // What a search that remembers no earlier search answers.
     Labels fresh(const std::string& text, const ItemICs& list) {
-        SearchManager alone;
+        SearchManager alone(Vault::app());
         return typed(text, list, &alone);
     }
     // The label's item in `list`, its controller made.
@@ -668,7 +669,7 @@ TEST_F(TypedSearchTest, OnlyAnExtendedTextOverUnchangedItemsIsNarrowed) {
         {"new keys", [&] { unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}}); }, false},
     };
     for (const auto& b : between) {
-        SearchNarrowing narrowing;
+        SearchNarrowing narrowing(Vault::app());
         const SearchQuery earlier("42"), later("4242");
         const auto first = narrowing.begin(list, earlier);
         EXPECT_FALSE(first.candidates) << b.what;

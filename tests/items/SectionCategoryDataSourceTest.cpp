@@ -3,6 +3,7 @@
 #include "items/SectionCategoryDataSource.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "store/Vault.h"
 #include "tests/items/CategoryViewsFixture.h"
 #include "tests/support/MainQueueFixture.h"
 
@@ -76,10 +77,10 @@ TEST_F(SectionCategoryDataSourceTest, VisibleSectionsFollowTheVaultStateAndTheDe
             EXPECT_EQ(catIDs(source->categoryICsForSectionIndex(1)), c.smartViewSection);
         }
         EXPECT_TRUE(source->sectionCategoryIcForSection(0)->isFirstSection());
-        EXPECT_FALSE(SCIC(SCIC::kSearchViewsSectionKey).isFirstSection());
+        EXPECT_FALSE(SCIC(Vault::app(), SCIC::kSearchViewsSectionKey).isFirstSection());
     }
     // The decoy section's title is ".." when the empty text has no translation.
-    EXPECT_EQ(SCIC(SCIC::kFakeSectionKey).title(), platform::NSLocalizedString("") + "..");
+    EXPECT_EQ(SCIC(Vault::app(), SCIC::kFakeSectionKey).title(), platform::NSLocalizedString("") + "..");
 }
 
 TEST_F(SectionCategoryDataSourceTest, IndexPathsReadTheSnapshotUntilTheNextReload) {
@@ -90,8 +91,8 @@ TEST_F(SectionCategoryDataSourceTest, IndexPathsReadTheSnapshotUntilTheNextReloa
     EXPECT_EQ(catIDs(source->categoryICsForSectionIndex(7)), catIDs(source->categoryICsForSectionIndex(0)));
     EXPECT_FALSE(source->categoryICAtIndexPath(Path::indexPathForRow(3, 0)));
     EXPECT_FALSE(source->sectionCategoryIcForSection(2));
-    EXPECT_EQ(source->indexForSection(SCIC(SCIC::kSearchViewsSectionKey)), 1);
-    EXPECT_EQ(source->indexForSection(SCIC(SCIC::kFakeSectionKey)), DS::kNotFound);
+    EXPECT_EQ(source->indexForSection(SCIC(Vault::app(), SCIC::kSearchViewsSectionKey)), 1);
+    EXPECT_EQ(source->indexForSection(SCIC(Vault::app(), SCIC::kFakeSectionKey)), DS::kNotFound);
     EXPECT_EQ(DS::indexOfSectionNameInArray("nope", DS::fullSectionList()), -1);
 
     addCategory(*local(), "L-B", 4.0);
@@ -170,7 +171,7 @@ TEST_F(SectionCategoryDataSourceTest, MovingIntoAnotherSectionMovesTheCategoryWi
 }
 
 TEST_F(SectionCategoryDataSourceTest, ADataSourceHeldByValueMovesAtOnce) {
-    DS source(true);
+    DS source(true, Vault::app());
     bool finished = false;
     source.moveCategoryAtIndexPathToIndexPath(Path::indexPathForRow(0, 0), Path::indexPathForRow(1, 0),
                                               [&finished] { finished = true; });
@@ -195,14 +196,15 @@ TEST_F(SectionCategoryDataSourceTest, ASectionWithoutStoreTakesNoCategory) {
 TEST_F(SectionCategoryDataSourceTest, CollapsedStateIsRememberedPerSection) {
     const std::vector<std::string> sectionKeys = {SCIC::kLocalSectionKey, SCIC::kFakeSectionKey,
                                                   SCIC::kSearchViewsSectionKey};
-    for (const auto& key : sectionKeys) EXPECT_FALSE(SCIC(key).isCollapsed()) << key << " starts expanded";
-    SCIC(SCIC::kLocalSectionKey).setCollapsed(true);
-    SCIC(SCIC::kSearchViewsSectionKey).setCollapsed(true);
-    SCIC(SCIC::kSearchViewsSectionKey).setCollapsed(false);
+    for (const auto& key : sectionKeys)
+        EXPECT_FALSE(SCIC(Vault::app(), key).isCollapsed()) << key << " starts expanded";
+    SCIC(Vault::app(), SCIC::kLocalSectionKey).setCollapsed(true);
+    SCIC(Vault::app(), SCIC::kSearchViewsSectionKey).setCollapsed(true);
+    SCIC(Vault::app(), SCIC::kSearchViewsSectionKey).setCollapsed(false);
     const std::map<std::string, bool> expected = {
         {SCIC::kLocalSectionKey, true}, {SCIC::kFakeSectionKey, false}, {SCIC::kSearchViewsSectionKey, false}};
     for (const auto& [key, collapsed] : expected) {
-        SCIC section(key);
+        SCIC section(Vault::app(), key);
         EXPECT_EQ(section.collapsedPersistentKey(), "isSectionCollasped-" + key);
         EXPECT_EQ(section.isCollapsed(), collapsed) << key;
         EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->boolForKey("isSectionCollasped-" + key), collapsed);
@@ -310,7 +312,7 @@ TEST_F(SectionCategoryDataSourceTest, ItemSectionsCoverEveryShownCategory) {
 
 TEST_F(SectionCategoryDataSourceTest, SectionTextsAndIcons) {
     setIdiom(platform::DeviceProfile::Idiom::Phone);
-    SCIC section(SCIC::kLocalSectionKey);
+    SCIC section(Vault::app(), SCIC::kLocalSectionKey);
     const std::string counts = section.nbCategoryNbItem();
     EXPECT_NE(counts.find('3'), std::string::npos);
     EXPECT_NE(counts.find("23"), std::string::npos) << "10 + 5 + 8 cards";
@@ -319,8 +321,8 @@ TEST_F(SectionCategoryDataSourceTest, SectionTextsAndIcons) {
     EXPECT_EQ(section.iconLocal(), "IconSectionCategory_iPhone.png");
     EXPECT_FALSE(section.iconForIcoMoon().empty());
     EXPECT_EQ(section.titleWithIcon(), section.iconForIcoMoon() + "  " + section.title());
-    EXPECT_EQ(SCIC(SCIC::kFakeSectionKey).iconForIcoMoon(), "");
-    EXPECT_EQ(SCIC(SCIC::kFakeSectionKey).darkIcon(), "IconCategory_Box-dark.png");
+    EXPECT_EQ(SCIC(Vault::app(), SCIC::kFakeSectionKey).iconForIcoMoon(), "");
+    EXPECT_EQ(SCIC(Vault::app(), SCIC::kFakeSectionKey).darkIcon(), "IconCategory_Box-dark.png");
     EXPECT_EQ(section.fileSize(), 0);
     EXPECT_FALSE(section.localizedTotalSize().empty());
     // The neighbour of a category over the visible sections, else the favourites.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <unordered_map>
 
+#include "crypto/CoreSingletons.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
@@ -22,6 +23,7 @@
 #include "store/ContextObject.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -68,8 +70,10 @@ private:
 
 std::shared_ptr<HTAutocompleteManager> HTAutocompleteManager::sharedManager() {
     platform::assertMainQueue();
-    // Lives as long as the process.
-    static platform::Singleton<HTAutocompleteManager> shared;
+    // Made on the app's vault, and made again with it when the core's shared
+    // instances start again.
+    static platform::Singleton<HTAutocompleteManager> shared(
+        &CoreSingletons::group(), [] { return std::make_shared<HTAutocompleteManager>(Vault::app()); });
     return shared.get();
 }
 
@@ -112,10 +116,9 @@ std::vector<std::string> HTAutocompleteManager::excludedCategiesInContext(const 
 namespace {
 // A login's value decrypted in place; a value whose device key is missing
 // comes out empty and is left out of every list and count.
-bool openLogin(platform::Bytes& value, const std::optional<std::string>& device) {
+bool openLogin(platform::Bytes& value, const std::optional<std::string>& device, const DataKeyFactory& keys) {
     static const std::optional<std::string> none;
-    return Crypto::decryptWithDeviceIDIfNecessary(value, device && device->empty() ? none : device,
-                                                  *DataKeyFactory::sharedInstance()) &&
+    return Crypto::decryptWithDeviceIDIfNecessary(value, device && device->empty() ? none : device, keys) &&
            !value.empty();
 }
 
@@ -149,6 +152,7 @@ bool HTAutocompleteManager::forEachStoredLoginValue(const ContextObject& store, 
     // that fails midway falls back to the objects with nothing counted twice.
     Buffers opened;
     RowDevice device;
+    const DataKeyFactory& keys = *vault_->dataKeys();
     const bool read = moc->visitRowsMatching(
         FIELD_VALUE::kEntityName, "FIELD_NAME", names, {"ENC_STRING_CONTENT"}, "ITEM", {"CAT_NAME", "ENCRYPT_DEVICE"},
         [&](const platform::MatchingRows::Match& match) {
@@ -158,7 +162,7 @@ bool HTAutocompleteManager::forEachStoredLoginValue(const ContextObject& store, 
             const auto sealed = match.row.bytes(0);
             if (match.row.isNull(0) || sealed.empty()) return;
             platform::Bytes value(sealed.begin(), sealed.end());
-            if (openLogin(value, device.of(item, 1)))
+            if (openLogin(value, device.of(item, 1), keys))
                 opened.push_back(std::move(value));
             else
                 Encryption::wipeMemory(value);
@@ -179,6 +183,7 @@ void HTAutocompleteManager::forEachLoginValue(const ContextObject& store, Visit&
     if (forEachStoredLoginValue(store, excluded, visit)) return;
     auto rows = loginFieldValuesInContext(store);
     if (!rows) return;
+    const DataKeyFactory& keys = *vault_->dataKeys();
     for (const auto& row : *rows) {
         auto item = row->ITEM();
         if (!item) continue;
@@ -187,7 +192,7 @@ void HTAutocompleteManager::forEachLoginValue(const ContextObject& store, Visit&
         auto sealed = row->ENC_STRING_CONTENT();
         if (!sealed || sealed->empty()) continue;
         platform::Bytes value = std::move(*sealed);
-        if (openLogin(value, item->ENCRYPT_DEVICE())) visit(value);
+        if (openLogin(value, item->ENCRYPT_DEVICE(), keys)) visit(value);
         Encryption::wipeMemory(value);
     }
 }
@@ -204,7 +209,7 @@ HTAutocompleteManager::Buffers HTAutocompleteManager::getLogins() const {
     platform::assertMainQueue();
     Buffers all;
     DistinctBuffers distinct(all);
-    for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
+    for (const auto& store : vault_->stores()->userAvailableFileContext()) {
         Buffers values = loginValueInContext(*store);
         for (const auto& value : values) distinct.add(value);
         for (auto& value : values) Encryption::wipeMemory(value);
@@ -224,7 +229,7 @@ void HTAutocompleteManager::collect() {
     Buffers distinctLogins;
     DistinctBuffers distinct(distinctLogins);
     std::vector<int64_t> uses;
-    for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
+    for (const auto& store : vault_->stores()->userAvailableFileContext())
         forEachLoginValue(*store, [&](const platform::Bytes& value) {
             const size_t place = distinct.add(value);
             if (place == uses.size()) uses.push_back(0);

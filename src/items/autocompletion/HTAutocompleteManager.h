@@ -13,20 +13,23 @@ namespace kestrin {
 
 class ContextObject;
 class FIELD_VALUE;
+class Vault;
 
 // The logins already used in the vault, for completing a login as it is
 // typed: collected from the login fields of every open user store, leaving
 // out the items of double-protected categories (unless the user is in that
 // category now). The decrypted logins stay in memory only until reset, which
 // wipes them; the editor resets whenever it closes. Prefix tests are
-// case-sensitive. Main thread.
+// case-sensitive. The stores and keys are those of the vault it is made with
+// (the app's for the process's manager). Main thread.
 class HTAutocompleteManager {
 public:
     using Buffers = std::vector<platform::Bytes>;
 
     static std::shared_ptr<HTAutocompleteManager> sharedManager();
 
-    HTAutocompleteManager() = default;
+    // `vault` is never null.
+    explicit HTAutocompleteManager(std::shared_ptr<Vault> vault) : vault_(std::move(vault)) {}
     ~HTAutocompleteManager() { reset(); }
     HTAutocompleteManager(const HTAutocompleteManager&) = delete;
     HTAutocompleteManager& operator=(const HTAutocompleteManager&) = delete;
@@ -71,6 +74,7 @@ private:
     bool forEachStoredLoginValue(const ContextObject& store, const std::vector<std::string>& excluded,
                                  Visit&& visit) const;
 
+    const std::shared_ptr<Vault> vault_;
     std::optional<Buffers> logins_;
     std::optional<std::map<std::string, int64_t>> allLogins_;
 };

@@ -74,10 +74,10 @@ std::optional<std::string> masterType(const ITEM& item) { return item.CONFIG_TYP
 
 void setMasterType(ITEM& item, const std::optional<std::string>& typeName) { item.setCONFIG_TYPENAME(typeName); }
 
-bool contains(const ITEM& item, const std::string& term) {
+bool contains(const ITEM& item, const std::string& term, const Vault& vault) {
     platform::assertMainQueue();
     if (term.empty()) return true;
-    const auto text = title(item);
+    const auto text = title(item, vault);
     if (!text) return false;
     // Folded as the item search folds: case, accents and width are ignored.
     using platform::TextFolding;
@@ -85,14 +85,14 @@ bool contains(const ITEM& item, const std::string& term) {
     return !needle.empty() && TextFolding::fold(*text, TextFolding::kSearch).find(needle) != std::string::npos;
 }
 
-std::optional<std::string> englishTitle(const ITEM& item) {
+std::optional<std::string> englishTitle(const ITEM& item, const Vault& vault) {
     platform::assertMainQueue();
-    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(item.ENC_ITEM_NAME(), item.ENCRYPT_DEVICE());
+    return vault.files()->decryptDataWithDeviceRef(item.ENC_ITEM_NAME(), item.ENCRYPT_DEVICE());
 }
 
-std::optional<std::string> title(const ITEM& item) {
+std::optional<std::string> title(const ITEM& item, const Vault& vault) {
     platform::assertMainQueue();
-    auto english = englishTitle(item);
+    auto english = englishTitle(item, vault);
     return english ? std::optional<std::string>(TemplateText::localize(*english)) : std::nullopt;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/Vault.h"
+
 namespace platform {
 class UIImage;
 }
@@ -15,7 +17,8 @@ class ITEM;
 
 // Template operations on an ITEM of the configuration store: whether it is a
 // template and is offered to the user, its search rule, titles and the
-// matching of a search term. Main thread, like the record.
+// matching of a search term. The titles are opened with the keys of the
+// vault given (the app's when none is). Main thread, like the record.
 namespace kestrin::previewIC {
 
 // The user default that lists the localisation packs of the device.
@@ -45,11 +48,11 @@ void setMasterType(ITEM& item, const std::optional<std::string>& typeName);
 // term once both are folded as the item search folds them
 // (platform::TextFolding::kSearch: case, diacritics and width ignored). A
 // term that folds to nothing (marks alone) is found nowhere.
-bool contains(const ITEM& item, const std::string& term);
+bool contains(const ITEM& item, const std::string& term, const Vault& vault = *Vault::app());
 // The English title, decrypted with the key the record names.
-std::optional<std::string> englishTitle(const ITEM& item);
+std::optional<std::string> englishTitle(const ITEM& item, const Vault& vault = *Vault::app());
 // The English title localised.
-std::optional<std::string> title(const ITEM& item);
+std::optional<std::string> title(const ITEM& item, const Vault& vault = *Vault::app());
 // ItemInterationController::storedPreview.
 std::shared_ptr<platform::UIImage> icon(const ITEM& item);
 // ItemInterationController::regeneratePreview.

@@ -14,13 +14,15 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
 namespace {
 
 platform::Singleton<PreviewFactory>& shared() {
-    static platform::Singleton<PreviewFactory> factory(&CoreSingletons::group());
+    static platform::Singleton<PreviewFactory> factory(&CoreSingletons::group(),
+                                                       [] { return std::make_shared<PreviewFactory>(Vault::app()); });
     return factory;
 }
 
@@ -44,8 +46,10 @@ std::shared_ptr<PreviewFactory> PreviewFactory::sharedInstance() { return shared
 
 void PreviewFactory::resetSharedInstance() { shared().reset(); }
 
-PreviewFactory::Items PreviewFactory::templatesOfStore() {
-    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+PreviewFactory::Items PreviewFactory::templatesOfStore() { return sharedInstance()->storeTemplates(); }
+
+PreviewFactory::Items PreviewFactory::storeTemplates() const {
+    auto config = vault_->stores()->availableConfigContext();
     if (!config) return {};
     auto items = ContextManagement::itemInContext(
         *config, platform::NSPredicate::predicateWithFormat("IS_DEFAULT == %@", {platform::Value("P")}),
@@ -55,13 +59,17 @@ PreviewFactory::Items PreviewFactory::templatesOfStore() {
 
 PreviewFactory::Items PreviewFactory::previewAvailableForUser() {
     platform::assertMainQueue();
-    auto factory = sharedInstance();
+    return sharedInstance()->availableForUser();
+}
+
+PreviewFactory::Items PreviewFactory::availableForUser() {
+    platform::assertMainQueue();
     {
-        platform::MutexLock lock(factory->mutex_);
-        if (!factory->previewAvailableForUser_.empty()) return factory->previewAvailableForUser_;
+        platform::MutexLock lock(mutex_);
+        if (!previewAvailableForUser_.empty()) return previewAvailableForUser_;
     }
     Items list;
-    if (auto config = ContextManagement::sharedInstance()->availableConfigContext()) {
+    if (auto config = vault_->stores()->availableConfigContext()) {
         auto all = ContextManagement::itemInContext(
             *config, nullptr,
             std::vector<platform::NSSortDescriptor>{platform::NSSortDescriptor("PREVIEW_SECTION", false),
@@ -71,8 +79,8 @@ PreviewFactory::Items PreviewFactory::previewAvailableForUser() {
                 return previewIC::isPreview(item) && previewIC::isAvailableForUser(item);
             });
     }
-    platform::MutexLock lock(factory->mutex_);
-    factory->previewAvailableForUser_ = list;
+    platform::MutexLock lock(mutex_);
+    previewAvailableForUser_ = list;
     return list;
 }
 

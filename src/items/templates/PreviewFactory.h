@@ -13,12 +13,15 @@ namespace kestrin {
 class ITEM;
 class ItemInterationController;
 class PREVIEW_SET;
+class Vault;
 
 // The templates offered to the user (configuration-store ITEMs with
 // IS_DEFAULT "P" that are available for the user, by section descending then
 // order), fetched once per process and cached while not empty, and the
 // in-memory lookups of that list by template set, section, type, identifier
-// and search term. Main thread, like the configuration store.
+// and search term. A factory reads the configuration store of the vault it
+// is made with; the static entry points below are the process's factory,
+// made on the app's vault. Main thread, like the configuration store.
 class PreviewFactory {
 public:
     using Items = std::vector<std::shared_ptr<ITEM>>;
@@ -27,6 +30,13 @@ public:
     static std::shared_ptr<PreviewFactory> sharedInstance();
     // For tests: forgets the cached list.
     static void resetSharedInstance();
+
+    // `vault` is never null.
+    explicit PreviewFactory(std::shared_ptr<Vault> vault) : vault_(std::move(vault)) {}
+    // The user's list of this factory's vault, cached once it holds a template.
+    Items availableForUser();
+    // Every template of this factory's store (not cached).
+    Items storeTemplates() const;
 
     // The user's list: cached once it holds a template.
     static Items previewAvailableForUser();
@@ -62,6 +72,7 @@ public:
 private:
     static Items templatesOfStore();
 
+    const std::shared_ptr<Vault> vault_;
     platform::Mutex mutex_;
     Items previewAvailableForUser_ KESTRIN_GUARDED_BY(mutex_);
 };

@@ -13,12 +13,14 @@
 #include "store/ContextObject.h"
 #include "store/ErrorManagement.h"
 #include "store/PREVIEW_SET.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
-std::shared_ptr<PreviewSetContext> PreviewSetContext::previewSetContext(int32_t kind) {
+std::shared_ptr<PreviewSetContext> PreviewSetContext::previewSetContext(int32_t kind,
+                                                                      const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
-    return std::make_shared<PreviewSetContext>(kind);
+    return std::make_shared<PreviewSetContext>(kind, vault);
 }
 
 std::string PreviewSetContext::title() const {
@@ -93,7 +95,7 @@ const std::vector<std::string>& PreviewSetContext::deprecatedPreviewSets() {
 
 std::optional<std::vector<std::shared_ptr<PREVIEW_SET>>> PreviewSetContext::queryDBForPreviewSet() const {
     platform::assertMainQueue();
-    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+    auto config = vault_->stores()->availableConfigContext();
     auto moc = config ? config->moc() : nullptr;
     if (!moc) return std::nullopt;
     if (!platform::NSThread::isMainThread())

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "store/Vault.h"
+
 namespace kestrin {
 
 class ITEM;
@@ -14,13 +16,17 @@ class PREVIEW_SET;
 
 // A group of template sets offered when the user creates an item: the sets
 // of one section of types ("Wallet", "Computer", "Others"), or every set
-// ("All"). Main thread, like the configuration store.
+// ("All"), read from the configuration store of the vault it is made with
+// (the app's when none is given). Main thread, like the configuration store.
 class PreviewSetContext {
 public:
     enum Kind : int32_t { Wallet = 0, Computer = 1, Others = 2, All = 3, MostUsed = 4 };
 
-    static std::shared_ptr<PreviewSetContext> previewSetContext(int32_t kind);
-    explicit PreviewSetContext(int32_t kind) : previewSetContext_(kind) {}
+    static std::shared_ptr<PreviewSetContext> previewSetContext(int32_t kind,
+                                                                const std::shared_ptr<Vault>& vault = Vault::app());
+    // `vault` is never null.
+    PreviewSetContext(int32_t kind, std::shared_ptr<Vault> vault)
+        : vault_(std::move(vault)), previewSetContext_(kind) {}
 
     int32_t previewSetContext() const { return previewSetContext_; }
     // The code name matched by the sets' SECTION.NAME; the localised "All" for kind 3.
@@ -40,6 +46,7 @@ public:
     std::optional<std::vector<std::shared_ptr<PREVIEW_SET>>> queryDBForPreviewSet() const;
 
 private:
+    std::shared_ptr<Vault> vault_;
     int32_t previewSetContext_;
     std::optional<std::vector<std::shared_ptr<PREVIEW_SET>>> internalPreviewSets_;
 };

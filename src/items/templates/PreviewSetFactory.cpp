@@ -10,18 +10,19 @@
 
 namespace kestrin {
 
-std::vector<std::shared_ptr<PreviewSetContext>> PreviewSetFactory::availablePreviewSetContextWithAll(bool withAll) {
+std::vector<std::shared_ptr<PreviewSetContext>> PreviewSetFactory::availablePreviewSetContextWithAll(
+    bool withAll, const std::shared_ptr<Vault>& vault) {
     platform::assertMainQueue();
     std::vector<std::shared_ptr<PreviewSetContext>> groups;
-    if (withAll) groups.push_back(PreviewSetContext::previewSetContext(PreviewSetContext::All));
+    if (withAll) groups.push_back(PreviewSetContext::previewSetContext(PreviewSetContext::All, vault));
     for (auto kind : {PreviewSetContext::Computer, PreviewSetContext::Wallet, PreviewSetContext::Others})
-        groups.push_back(PreviewSetContext::previewSetContext(kind));
+        groups.push_back(PreviewSetContext::previewSetContext(kind, vault));
     return groups;
 }
 
-std::optional<std::vector<std::shared_ptr<TYPE_SECTION>>> PreviewSetFactory::availableSection() {
+std::optional<std::vector<std::shared_ptr<TYPE_SECTION>>> PreviewSetFactory::availableSection(const Vault& vault) {
     platform::assertMainQueue();
-    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+    auto config = vault.stores()->availableConfigContext();
     auto moc = config ? config->moc() : nullptr;
     if (!moc) return std::nullopt;
     platform::Error error;

@@ -31,6 +31,7 @@
 #include "platform/uikit/UIVisualEffectView.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextObject.h"
+#include "store/Vault.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "ui/browse/BrowseAppearance.h"
 #include "ui/browse/CategoryBadgeView.h"
@@ -202,7 +203,7 @@ void CategoryListViewController::setDetailViewControllerWithCategoryIC(const Cat
     } else {
         showPhoneDetail(category);
     }
-    if (!category->isSmartView()) DefaultCategoryManager::setDefaultCategoryIC(category);
+    if (!category->isSmartView()) DefaultCategoryManager(Vault::app()).setDefaultCategoryIC(category);
 }
 
 void CategoryListViewController::showPhoneDetail(const CategoryIC& category) {

@@ -21,6 +21,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIWindow.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 #include "ui/edit/BackgroundSelector.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 #include "ui/edit/ItemEditFieldAdder.h"
@@ -294,7 +295,7 @@ void ItemEditActions::categoryPickerControllerDidSelectCategory(
     auto editor = editor_.lock();
     if (!editor || !category) return;
     editor->setSelectedCatIC(category);
-    DefaultCategoryManager::setDefaultCategoryIC(category);
+    DefaultCategoryManager(Vault::app()).setDefaultCategoryIC(category);
     popToEditor();
     editor->tableView()->reloadData();
 }

@@ -14,6 +14,7 @@
 #include "platform/uikit/UIImagePickerController.h"
 #include "store/EncFileManagement.h"
 #include "store/ContextManagement.h"
+#include "store/Vault.h"
 #include "tests/ui/edit/NewItemMenuFixture.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 #include "ui/edit/NewItemImport.h"
@@ -95,7 +96,7 @@ TEST_F(NewItemImportTest, TheAllItemsViewAsksForACategoryFirst) {
     auto board = platform::UIStoryboard::storyboardWithName(CreateNewCardViewController::kStoryboardName);
     navigation = std::dynamic_pointer_cast<platform::UINavigationController>(board->instantiateInitialViewController());
     menu = std::dynamic_pointer_cast<CreateNewCardViewController>(navigation->topViewController());
-    auto all = SmartViewFactory::createSmartViewAll();
+    auto all = SmartViewFactory(Vault::app()).createSmartViewAll();
     ASSERT_TRUE(NewItemImport::needsCategoryChoice(all));
     EXPECT_FALSE(NewItemImport::needsCategoryChoice(categoryIC()));
     menu->setCreationContext({all, {}});
@@ -180,7 +181,7 @@ TEST_F(CameraImportTest, TheAllItemsViewAsksForACategoryBeforeThePhotoIsStored) 
     auto board = platform::UIStoryboard::storyboardWithName(CreateNewCardViewController::kStoryboardName);
     navigation = std::dynamic_pointer_cast<platform::UINavigationController>(board->instantiateInitialViewController());
     menu = std::dynamic_pointer_cast<CreateNewCardViewController>(navigation->topViewController());
-    menu->setCreationContext({SmartViewFactory::createSmartViewAll(), {}});
+    menu->setCreationContext({SmartViewFactory(Vault::app()).createSmartViewAll(), {}});
     show(navigation);
     const auto before = titlesIn(categoryIC());
     auto picker = openCameraPicker();

@@ -18,6 +18,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/media/PHAssetPickerController.h"
+#include "store/Vault.h"
 #include "tests/ui/pictures/PicturesFixture.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 #include "ui/edit/CreateNewCardViewController.h"
@@ -129,7 +130,7 @@ TEST_F(NewItemPhotoLibraryImportTest, TwoPickedPhotosAreImportedWhileTheAlertCou
 }
 
 TEST_F(NewItemPhotoLibraryImportTest, TheAllItemsViewAsksForACategoryBeforeImporting) {
-    openMenu(SmartViewFactory::createSmartViewAll());
+    openMenu(SmartViewFactory(Vault::app()).createSmartViewAll());
     ASSERT_TRUE(openLibrary());
     runCommand("tap 1", 0);
     runCommand("tap 2", 0);
