@@ -64,7 +64,7 @@ const std::vector<std::string>& FieldInteractionController::fieldTypeNames() {
 FieldInteractionController::FieldInteractionController(std::shared_ptr<ITEM_FIELD> definition,
                                                        std::shared_ptr<FIELD_VALUE> value, std::shared_ptr<ITEM> item,
                                                        std::shared_ptr<const ItemServices> services)
-    : services_(services ? std::move(services) : ItemServices::app()),
+    : services_(ItemServices::orApp(std::move(services))),
       configField_(std::move(definition)),
       fieldValue_(std::move(value)),
       item_(std::move(item)),

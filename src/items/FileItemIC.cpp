@@ -13,7 +13,7 @@ namespace kestrin {
 std::shared_ptr<ItemInterationController> FileItemIC::fileItemWithItem(const std::shared_ptr<ITEM>& item,
                                                                        std::shared_ptr<const ItemServices> services) {
     if (!item) return nullptr;
-    services = orApp(std::move(services));
+    services = ItemServices::orApp(std::move(services));
     auto store = storeOfItem(item, *services);
     auto controller = std::make_shared<FileItemIC>(Token{});
     controller->adoptItem(item, store, std::move(services));
@@ -23,7 +23,7 @@ std::shared_ptr<ItemInterationController> FileItemIC::fileItemWithItem(const std
 std::shared_ptr<ItemInterationController> FileItemIC::createNewFileItemICintoCatIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC, const std::string& name,
     const std::filesystem::path& url, IncomingFile how, std::shared_ptr<const ItemServices> services) {
-    services = orApp(std::move(services));
+    services = ItemServices::orApp(std::move(services));
     auto templateIC = ItemInterationController::initWithItem(getSpecificItemGenericPicture(services->stores()), services);
     auto item = createNewItemInterationControllerIntoCatICUsingTemplateWithFileSize(categoryIC, templateIC,
                                                                                    fileSizeInBitesAtPath(url));

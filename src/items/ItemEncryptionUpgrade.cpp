@@ -28,7 +28,7 @@ void ItemEncryptionUpgrade::install() { StoreStartDelegate::setShared(std::make_
 void ItemEncryptionUpgrade::storeDidStart(const std::shared_ptr<ContextObject>& store) {
     if (!store || store->name() == ContextManagement::kConfigContextName) return;
     if (!needUpgradeItemEncryptionToVersion3ForContext(*store)) return;
-    const std::shared_ptr<const ItemServices> services = services_ ? services_ : ItemServices::app();
+    const std::shared_ptr<const ItemServices> services = ItemServices::orApp(services_);
     // Unlocked: the vault's data keys are in memory.
     if (!services->dataKeys().availableKeys()) {
         // Locked: only a store without items can be marked done now.
@@ -46,7 +46,7 @@ bool ItemEncryptionUpgrade::upgradeItemEncryptionToVersion3ForContext(const std:
                                                                       std::shared_ptr<const ItemServices> services) {
     auto records = ContextManagement::itemInContext(*store, nullptr, std::vector<platform::NSSortDescriptor>{});
     if (!records) return false;
-    const ItemICFactory factory(services ? std::move(services) : ItemServices::app());
+    const ItemICFactory factory(ItemServices::orApp(std::move(services)));
     const DataKeyFactory& dataKeys = factory.services()->dataKeys();
     // Items by device, only where the two forms of its key differ.
     std::map<std::string, std::vector<std::shared_ptr<ItemInterationController>>> byDevice;

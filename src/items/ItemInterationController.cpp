@@ -73,7 +73,7 @@ std::shared_ptr<ItemInterationController> ItemInterationController::init(std::sh
 std::shared_ptr<ItemInterationController> ItemInterationController::initWithItem(
     const std::shared_ptr<ITEM>& item, std::shared_ptr<const ItemServices> services) {
     platform::assertMainQueue();
-    services = orApp(std::move(services));
+    services = ItemServices::orApp(std::move(services));
     auto store = storeOfItem(item, *services);
     return initWithItemInContext(item, store, std::move(services));
 }
@@ -99,10 +99,6 @@ std::shared_ptr<ContextObject> ItemInterationController::storeOfItem(const std::
     if (!item) return nullptr;
     auto moc = item->managedObjectContext();
     return moc ? services.stores().contextForManagedObjectContext(moc) : nullptr;
-}
-
-std::shared_ptr<const ItemServices> ItemInterationController::orApp(std::shared_ptr<const ItemServices> services) {
-    return services ? std::move(services) : ItemServices::app();
 }
 
 const std::shared_ptr<const ItemServices>& ItemInterationController::sharedServices() const {
@@ -205,9 +201,9 @@ int ItemInterationController::dataAvailability(const std::function<bool(const It
 uint32_t ItemInterationController::status() {
     platform::assertMainQueue();
     if (isEncryptionKeyAvailable()) {
-        const ItemStatusManager& queue = services().statusManager();
-        if (item_ && queue.isGeneratingThumbnail(*item_)) return CacheThumbnailGenerating;
-        if (const auto id = itemID(); id && queue.isInError(*id)) return CacheThumbnailErrorInGeneration;
+        const auto queue = services().statusManager();
+        if (item_ && queue->isGeneratingThumbnail(*item_)) return CacheThumbnailGenerating;
+        if (const auto id = itemID(); id && queue->isInError(*id)) return CacheThumbnailErrorInGeneration;
         return OK;
     }
     return AuthenticationManagement::isAuthenticated() ? MissingKey : UnknownAsNotAuthenticated;
@@ -322,7 +318,7 @@ bool ItemInterationController::isXIBtemplateAvailable() { return DefaultConfigIt
 std::optional<std::string> ItemInterationController::defaultTemplateTitle() {
     platform::assertMainQueue();
     auto defaultItem = DefaultConfigItem();
-    return defaultItem ? initWithItem(defaultItem)->title() : std::nullopt;
+    return defaultItem ? initWithItem(defaultItem, sharedServices())->title() : std::nullopt;
 }
 
 std::optional<std::string> ItemInterationController::structureID() {
@@ -583,14 +579,14 @@ bool ItemInterationController::deleteItem() {
     DDLogInfo("core delete item");
     itemCommit().markForDeletion();
     changeOccuredAndIsVisibleInThumbnail(false, true);
-    if (item_) services().statusManager().removeItemFromQueueForThumbnailGeneration(*item_);
+    if (item_) services().statusManager()->removeItemFromQueueForThumbnailGeneration(*item_);
     return true;
 }
 
 void ItemInterationController::DEPRECATED_undoCreation() {
     platform::assertMainQueue();
     if (informationIsNotAvailable()) return;
-    services().statusManager().removeItemFromQueueForThumbnailGeneration(*item_);
+    services().statusManager()->removeItemFromQueueForThumbnailGeneration(*item_);
     if (const auto id = itemID())
         services().files().DEPRECATED_removeAllAssociatedFileForItem(*id, *context_);
     if (auto moc = item_->managedObjectContext()) moc->deleteObject(item_);

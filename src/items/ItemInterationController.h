@@ -857,8 +857,6 @@ protected:
                    std::shared_ptr<const ItemServices> services);
     // The store of the item's context among the stores of `services`; null without one.
     static std::shared_ptr<ContextObject> storeOfItem(const std::shared_ptr<ITEM>& item, const ItemServices& services);
-    // `services`, else the app's.
-    static std::shared_ptr<const ItemServices> orApp(std::shared_ptr<const ItemServices> services);
 
 public:
     // Use the static operations; the token keeps construction to them.

@@ -247,7 +247,7 @@ ImagePtr ItemPictureReader::errorThumbnailAndTriggerNecessaryActionInListMode(bo
     // that asked for the picture.
     auto self = owner_.shared_from_this();
     platform::DispatchQueue::main()->after(
-        0.01, [self] { self->services().statusManager().queueItemForThumbnailGeneration(self); });
+        0.01, [self] { self->services().statusManager()->queueItemForThumbnailGeneration(self); });
     if (auto outdated = deprecateImageForListMode(listMode)) return outdated;
     return errorCardStatusInListMode(CacheThumbnailNeedToBeGenerated, listMode);
 }

@@ -209,7 +209,7 @@ void ItemPictures::regenerateCacheInformation() {
     generateCacheIconIfNecessary();
     owner_.removeDeprecatedImageIfNecessary();
     clearCacheInformation();
-    if (auto record = owner_.dbItem()) services_.statusManager().removeItemFromQueueForThumbnailGeneration(*record);
+    if (auto record = owner_.dbItem()) services_.statusManager()->removeItemFromQueueForThumbnailGeneration(*record);
 }
 
 void ItemPictures::regenerateCacheInformationAsychWithCompletionBlock(

@@ -290,7 +290,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
             if (found != defaults.end()) {
                 defaultItem = found->defaultItem;
             } else {
-                transient = ItemInterationController::ItemInterationControllerWithItem(record);
+                transient = ItemInterationController::ItemInterationControllerWithItem(record, items.services());
                 itemIC = transient.get();
             }
         } else {

@@ -17,15 +17,19 @@ class Vault;
 // it. Holds its vault alive; not copyable; main thread, like the controllers.
 class ItemServices {
 public:
-    // The app's: the services of Vault::app() and the process's thumbnail
-    // queue, as they are now (a test that resets them gets new ones at the
-    // next call). Made anew at each call: a caller that makes many
-    // controllers asks once and hands the answer down.
+    // The app's: the services of Vault::app(), and the process's thumbnail
+    // queue as it is at each use (the screens lock and watch that one; a
+    // test that resets the shared instances gets new ones at the next call).
+    // Made anew at each call: a caller that makes many controllers asks once
+    // and hands the answer down.
     static std::shared_ptr<const ItemServices> app();
+    // `services`, or app() when null.
+    static std::shared_ptr<const ItemServices> orApp(std::shared_ptr<const ItemServices> services);
 
-    // The services of `vault` (not null), with `statusManager` as the
-    // thumbnail queue; a queue of its own when null.
-    explicit ItemServices(std::shared_ptr<Vault> vault, std::shared_ptr<ItemStatusManager> statusManager = nullptr);
+    // The services of `vault` (not null), with a thumbnail queue of their own.
+    // That queue holds the controllers waiting in it, which hold these
+    // services: it lets them go when they are drawn or it is reset.
+    explicit ItemServices(std::shared_ptr<Vault> vault);
     ItemServices(const ItemServices&) = delete;
     ItemServices& operator=(const ItemServices&) = delete;
 
@@ -33,12 +37,20 @@ public:
     ContextManagement& stores() const { return *stores_; }
     DataKeyFactory& dataKeys() const { return *dataKeys_; }
     EncFileManagement& files() const { return *files_; }
-    ItemStatusManager& statusManager() const { return *statusManager_; }
-    const std::shared_ptr<ItemStatusManager>& sharedStatusManager() const { return statusManager_; }
+    // The thumbnail queue of the vault's items.
+    std::shared_ptr<ItemStatusManager> statusManager() const;
+
+private:
+    // The tag of app()'s constructor: the process's thumbnail queue.
+    struct ProcessQueue {};
+
+public:
+    ItemServices(std::shared_ptr<Vault> vault, ProcessQueue);
 
 private:
     std::shared_ptr<Vault> vault_;
-    std::shared_ptr<ItemStatusManager> statusManager_;
+    // Null for the app's, which use the process's queue.
+    std::shared_ptr<ItemStatusManager> ownStatusManager_;
     // The vault's services, which it holds as long as it lives.
     ContextManagement* stores_;
     DataKeyFactory* dataKeys_;

@@ -12,7 +12,7 @@ ItemThumbnailBridge::ItemThumbnailBridge(std::shared_ptr<const ItemServices> ser
 void ItemThumbnailBridge::install() { ItemFileChangeDelegate::setShared(std::make_shared<ItemThumbnailBridge>()); }
 
 ItemICFactory ItemThumbnailBridge::factory() const {
-    return services_ ? ItemICFactory(services_) : ItemICFactory();
+    return ItemICFactory(ItemServices::orApp(services_));
 }
 
 void ItemThumbnailBridge::deprecateThumbnails(const std::shared_ptr<ContextObject>&,
@@ -23,7 +23,7 @@ void ItemThumbnailBridge::deprecateThumbnails(const std::shared_ptr<ContextObjec
 void ItemThumbnailBridge::queueForThumbnailGeneration(const std::shared_ptr<ContextObject>&,
                                                       const std::shared_ptr<ITEM>& item) {
     auto itemIC = factory().ItemInterationControllerWithItem(item);
-    if (itemIC && itemIC->itemID()) itemIC->services().statusManager().queueItemForThumbnailGeneration(itemIC);
+    if (itemIC && itemIC->itemID()) itemIC->services().statusManager()->queueItemForThumbnailGeneration(itemIC);
 }
 
 }  // namespace kestrin
