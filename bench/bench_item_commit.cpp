@@ -89,7 +89,7 @@ void BM_ImportAndCommitLargeDocument(benchmark::State& state) {
         auto source = device->incomingFile("large.pdf", size);
         const long before = peakResidentKiB();
         state.ResumeTiming();
-        auto item = ItemICFactory::createNewItemICWithFileURL(source, "large.pdf", device->category());
+        auto item = ItemICFactory().createNewItemICWithFileURL(source, "large.pdf", device->category());
         if (!item || !item->commitChangesWithChangeNotification(false)) state.SkipWithError("commit failed");
         state.PauseTiming();
         growthKiB = peakResidentKiB() - before;
@@ -114,7 +114,7 @@ void BM_ImportAndCommitSmallItems(benchmark::State& state) {
         state.ResumeTiming();
         committed = 0;
         for (int i = 0; i < count; ++i) {
-            auto item = ItemICFactory::createNewItemICWithFileURL(sources[i], "f.pdf", category);
+            auto item = ItemICFactory().createNewItemICWithFileURL(sources[i], "f.pdf", category);
             committed += item && item->commitChangesWithChangeNotification(false);
         }
         state.PauseTiming();

@@ -152,7 +152,7 @@ struct DeviceA : bench::BenchVaultDevice {
                 std::copy(tag.begin(), tag.end(), content.begin());
                 out << content;
             }
-            auto item = ItemICFactory::createNewItemICWithFileURL(source, "document.pdf", category);
+            auto item = ItemICFactory().createNewItemICWithFileURL(source, "document.pdf", category);
             if (item && item->commitChangesWithChangeNotification(false)) {
                 ++committed;
                 result.committed.push_back(item);

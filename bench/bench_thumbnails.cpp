@@ -91,11 +91,11 @@ struct ThumbnailDevice : bench::BenchVaultDevice {
                     item->setValueForFieldName("https://site" + n + ".example.org/login", "Url");
                     break;
                 case 1:
-                    item = ItemICFactory::createNewItemICWithFileURL(incoming("photo" + n + ".png", picture),
+                    item = ItemICFactory().createNewItemICWithFileURL(incoming("photo" + n + ".png", picture),
                                                                      "photo" + n + ".png", category);
                     break;
                 default:
-                    item = ItemICFactory::createNewItemICWithFileURL(incoming("report" + n + ".pdf", pdf),
+                    item = ItemICFactory().createNewItemICWithFileURL(incoming("report" + n + ".pdf", pdf),
                                                                      "report" + n + ".pdf", category);
                     break;
             }

@@ -145,7 +145,7 @@ struct PagingDevice : bench::BenchVaultDevice {
             const auto incoming = root / "incoming" / name;
             std::ofstream(incoming, std::ios::binary)
                 .write(reinterpret_cast<const char*>(pictures[p].data()), std::streamsize(pictures[p].size()));
-            auto item = ItemICFactory::createNewItemICWithFileURL(incoming, name, category);
+            auto item = ItemICFactory().createNewItemICWithFileURL(incoming, name, category);
             if (!item || !item->commitChangesWithChangeNotification(false))
                 throw std::runtime_error("cannot store picture item " + std::to_string(i));
             const auto thumbnail = item->urlForFileType(FileTypeImageThumbnail);

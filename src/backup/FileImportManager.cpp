@@ -234,7 +234,7 @@ std::vector<std::string> FileImportManager::importFilesInCategoryIC(
 std::shared_ptr<ItemInterationController> FileImportManager::newItemForFile(
     const fs::path& file, const std::shared_ptr<CategoryInteractionController>& category) {
     if (!category || category->isSmartView()) return nullptr;
-    auto item = ItemICFactory::createNewItemICWithFileURL(file, file.filename().string(), category);
+    auto item = ItemICFactory().createNewItemICWithFileURL(file, file.filename().string(), category);
     if (item) item->setTitleFromFilePath(file.string());
     return item;
 }

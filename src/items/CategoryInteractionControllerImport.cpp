@@ -48,7 +48,7 @@ void CategoryInteractionController::importFilesAtIndexWithCompletion(const std::
         while (next != urls.end()) {
             const auto& url = *next++;
             // The item is made from a private copy: the caller's file stays as it is.
-            auto item = ItemICFactory::createNewItemICWithFileURL(url, url.filename().string(), self, true);
+            auto item = ItemICFactory().createNewItemICWithFileURL(url, url.filename().string(), self, true);
             if (!item) continue;
             platform::Error error;
             if (!item->setTitleFromFilePath(url.string(), &error)) {

@@ -72,9 +72,9 @@ std::shared_ptr<ItemInterationController> CategoryInteractionController::importI
     const std::shared_ptr<ITEM>& item, bool copyOption, bool* complete) {
     platform::assertMainQueue();
     if (complete) *complete = false;
-    auto source = ItemICFactory::ItemInterationControllerWithItem(item);
+    auto source = ItemICFactory().ItemInterationControllerWithItem(item);
     if (!source || isIncomplete(*source)) return nullptr;
-    auto newItem = ItemICFactory::createNewItemICFromItemIC(source, shared_from_this(), !copyOption);
+    auto newItem = ItemICFactory().createNewItemICFromItemIC(source, shared_from_this(), !copyOption);
     if (!newItem) return nullptr;
     newItem->setOrder(static_cast<double>(maxOrder() + 1) + randomHundredth());
     if (copyOption && newItem->dbItem()) newItem->dbItem()->setMODIFIED_DATE(file_Representation::timeStamp());
@@ -114,14 +114,14 @@ bool CategoryInteractionController::importItemsCopyOption(const std::vector<std:
         const auto index = static_cast<size_t>(indexForSmallestOrderItem(remaining));
         auto next = remaining[index];
         remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(index));
-        auto source = ItemICFactory::ItemInterationControllerWithItem(next);
+        auto source = ItemICFactory().ItemInterationControllerWithItem(next);
         if (source && isIncomplete(*source)) {
             // Skipping it loses nothing to a copy (the source stays as it
             // is); a move is not complete without it.
             if (!copyOption) everyItem = false;
             continue;
         }
-        auto newItem = source ? ItemICFactory::createNewItemICFromItemIC(source, shared_from_this(), !copyOption)
+        auto newItem = source ? ItemICFactory().createNewItemICFromItemIC(source, shared_from_this(), !copyOption)
                               : nullptr;
         if (!newItem) {
             everyItem = false;

@@ -30,9 +30,12 @@ std::optional<CategoryICs> wrapFound(const std::optional<std::vector<std::shared
 
 ItemICs wrap(const std::vector<std::shared_ptr<ITEM>>& items) {
     ItemICs out;
+    if (items.empty()) return out;
     out.reserve(items.size());
+    // One factory for the whole list: its controllers share the app's services.
+    const ItemICFactory factory;
     for (const auto& item : items)
-        if (auto itemIC = ItemICFactory::ItemInterationControllerWithItem(item)) out.push_back(std::move(itemIC));
+        if (auto itemIC = factory.ItemInterationControllerWithItem(item)) out.push_back(std::move(itemIC));
     return out;
 }
 
@@ -78,12 +81,12 @@ std::optional<ItemICs> itemICsInManagedObject(const ContextManagement& registry,
 
 std::shared_ptr<ItemInterationController> itemICinContext(const ContextManagement& registry, const ContextObject& store,
                                                           const std::string& itemID) {
-    return ItemICFactory::ItemInterationControllerWithItem(registry.itemInContextWithItemID(store, itemID));
+    return ItemICFactory().ItemInterationControllerWithItem(registry.itemInContextWithItemID(store, itemID));
 }
 
 std::shared_ptr<ItemInterationController> itemICWithItemID(const ContextManagement& registry,
                                                            const std::string& itemID) {
-    return ItemICFactory::ItemInterationControllerWithItem(registry.itemWithItemID(itemID));
+    return ItemICFactory().ItemInterationControllerWithItem(registry.itemWithItemID(itemID));
 }
 
 std::shared_ptr<CategoryInteractionController> catICWithID(const std::shared_ptr<Vault>& vault,

@@ -13,6 +13,7 @@
 #include "items/IconGlyphs.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "items/TemplateText.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -38,10 +39,10 @@ using TextFormat::startsWith;
 
 namespace {
 
-std::shared_ptr<ContextObject> storeOf(const std::shared_ptr<ITEM>& item) {
+std::shared_ptr<ContextObject> storeOf(const std::shared_ptr<ITEM>& item, const ItemServices& services) {
     if (!item) return nullptr;
     auto context = item->managedObjectContext();
-    return context ? ContextManagement::sharedInstance()->contextForManagedObjectContext(context) : nullptr;
+    return context ? services.stores().contextForManagedObjectContext(context) : nullptr;
 }
 
 }  // namespace
@@ -61,40 +62,46 @@ const std::vector<std::string>& FieldInteractionController::fieldTypeNames() {
 // ---- Creation ----
 
 FieldInteractionController::FieldInteractionController(std::shared_ptr<ITEM_FIELD> definition,
-                                                       std::shared_ptr<FIELD_VALUE> value, std::shared_ptr<ITEM> item)
-    : configField_(std::move(definition)),
+                                                       std::shared_ptr<FIELD_VALUE> value, std::shared_ptr<ITEM> item,
+                                                       std::shared_ptr<const ItemServices> services)
+    : services_(ItemServices::orApp(std::move(services))),
+      configField_(std::move(definition)),
       fieldValue_(std::move(value)),
       item_(std::move(item)),
-      context_(storeOf(item_)) {}
+      context_(storeOf(item_, *services_)) {}
 
 std::shared_ptr<FieldInteractionController> FieldInteractionController::FieldInteractionControlleWithITEM_FIELD(
-    const std::shared_ptr<ITEM_FIELD>& definition, const std::shared_ptr<ITEM>& item) {
+    const std::shared_ptr<ITEM_FIELD>& definition, const std::shared_ptr<ITEM>& item,
+    std::shared_ptr<const ItemServices> services) {
     platform::assertMainQueue();
-    return std::make_shared<FieldInteractionController>(definition, nullptr, item);
+    return std::make_shared<FieldInteractionController>(definition, nullptr, item, std::move(services));
 }
 
 std::shared_ptr<FieldInteractionController> FieldInteractionController::fieldInteractionControllerForFieldName(
-    const std::string& fieldName, const std::string& fieldType, const std::shared_ptr<ITEM>& item) {
+    const std::string& fieldName, const std::string& fieldType, const std::shared_ptr<ITEM>& item,
+    std::shared_ptr<const ItemServices> services) {
     platform::assertMainQueue();
-    auto field = std::make_shared<FieldInteractionController>(nullptr, nullptr, item);
+    auto field = std::make_shared<FieldInteractionController>(nullptr, nullptr, item, std::move(services));
     field->fieldValue_ = field->createFieldValueInDBWithFieldType(fieldName, fieldType);
     return field;
 }
 
 std::shared_ptr<FieldInteractionController> FieldInteractionController::FieldInteractionControllerForFormField(
-    const std::string& formFieldName, const std::string& fieldType, const std::shared_ptr<ITEM>& item) {
+    const std::string& formFieldName, const std::string& fieldType, const std::shared_ptr<ITEM>& item,
+    std::shared_ptr<const ItemServices> services) {
     platform::assertMainQueue();
     const std::string fullName =
         startsWith(formFieldName, kWebFormFieldPrefix) ? formFieldName : kWebFormFieldPrefix + formFieldName;
-    auto field = fieldInteractionControllerForFieldName(fullName, fieldType, item);
+    auto field = fieldInteractionControllerForFieldName(fullName, fieldType, item, std::move(services));
     if (field->fieldValue_) field->fieldValue_->setform_field_name(formFieldName);
     return field;
 }
 
 std::shared_ptr<FieldInteractionController> FieldInteractionController::FieldInteractionControllerForFieldValue(
-    const std::shared_ptr<FIELD_VALUE>& fieldValue, const std::shared_ptr<ITEM>& item) {
+    const std::shared_ptr<FIELD_VALUE>& fieldValue, const std::shared_ptr<ITEM>& item,
+    std::shared_ptr<const ItemServices> services) {
     platform::assertMainQueue();
-    return std::make_shared<FieldInteractionController>(nullptr, fieldValue, item);
+    return std::make_shared<FieldInteractionController>(nullptr, fieldValue, item, std::move(services));
 }
 
 // ---- Stored value ----
@@ -190,7 +197,7 @@ bool FieldInteractionController::isTemplateConfig() const {
 
 std::optional<std::string> FieldInteractionController::decrypt(const std::optional<platform::Bytes>& data) const {
     if (!data || data->empty() || !item_) return std::nullopt;
-    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(data, item_->ENCRYPT_DEVICE());
+    return services_->files().decryptDataWithDeviceRef(data, item_->ENCRYPT_DEVICE());
 }
 
 std::optional<std::string> FieldInteractionController::value() { return valueOfRow(fieldValue()); }
@@ -201,7 +208,7 @@ std::optional<std::string> FieldInteractionController::valueOfRow(const std::sha
     if (!row) return std::nullopt;
     const bool templateConfig = isTemplateConfig();
     if (!templateConfig && isIconType()) return std::nullopt;  // never shown: not decrypted
-    auto text = item_ ? EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTInPlace(),
+    auto text = item_ ? services_->files().decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTInPlace(),
                                                                                         item_->ENCRYPT_DEVICEInPlace())
                       : std::nullopt;
     if (templateConfig) return text ? std::optional(TemplateText::localize(*text)) : std::nullopt;
@@ -212,7 +219,7 @@ std::optional<std::string> FieldInteractionController::englishValue() {
     platform::assertMainQueue();
     if (isIconType()) return std::nullopt;
     auto row = fieldValue();
-    return row && item_ ? EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTInPlace(),
+    return row && item_ ? services_->files().decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTInPlace(),
                                                                                         item_->ENCRYPT_DEVICEInPlace())
                         : std::nullopt;
 }
@@ -234,7 +241,7 @@ bool FieldInteractionController::storeValue(const std::optional<std::string>& te
                               ItemErrors::noSuchField(configField_ ? configField_->FIELD_NAME().value_or("") : ""));
     std::optional<platform::Bytes> content;
     if (text && !text->empty()) {
-        content = EncFileManagement::sharedInstance()->encryptStringForDeviceRef(text, item_->ENCRYPT_DEVICE());
+        content = services_->files().encryptStringForDeviceRef(text, item_->ENCRYPT_DEVICE());
         // Nothing is ever stored in place of a value that failed to encrypt.
         if (!content) return platform::fail(error, ItemErrors::valueNotEncrypted(row->FIELD_NAME().value_or("")));
     }
@@ -288,7 +295,7 @@ bool FieldInteractionController::storeEncrypted(const std::optional<std::string>
     if (!row) return platform::fail(error, ItemErrors::noSuchField(""));
     std::optional<platform::Bytes> content;
     if (text && !text->empty()) {
-        content = EncFileManagement::sharedInstance()->encryptStringForDeviceRef(text, item_->ENCRYPT_DEVICE());
+        content = services_->files().encryptStringForDeviceRef(text, item_->ENCRYPT_DEVICE());
         if (!content) return platform::fail(error, ItemErrors::valueNotEncrypted(row->FIELD_NAME().value_or("")));
     }
     if (isURL)

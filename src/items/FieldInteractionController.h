@@ -15,6 +15,7 @@ namespace kestrin {
 class ContextObject;
 class FIELD_VALUE;
 class ITEM;
+class ItemServices;
 class ITEM_FIELD;
 
 // One field of one item: the template's definition (ITEM_FIELD of the
@@ -56,23 +57,29 @@ public:
     static constexpr const char* kConfigDBIssueMessage = "config DB has an issue";
 
     // ---- Creation (each finds the item's store from its context) ----
+    // A field works with the services of its item's vault (`services`, its
+    // item controller's; the app's when null).
     // A field of the template; its value row is found, or made, on first use.
     static std::shared_ptr<FieldInteractionController> FieldInteractionControlleWithITEM_FIELD(
-        const std::shared_ptr<ITEM_FIELD>& definition, const std::shared_ptr<ITEM>& item);
+        const std::shared_ptr<ITEM_FIELD>& definition, const std::shared_ptr<ITEM>& item,
+        std::shared_ptr<const ItemServices> services = nullptr);
     // A new value row of that name and type, inserted into the item's context
     // and added to its values at once (not saved); no definition.
     static std::shared_ptr<FieldInteractionController> fieldInteractionControllerForFieldName(
-        const std::string& fieldName, const std::string& fieldType, const std::shared_ptr<ITEM>& item);
+        const std::string& fieldName, const std::string& fieldType, const std::shared_ptr<ITEM>& item,
+        std::shared_ptr<const ItemServices> services = nullptr);
     // A new web-form value row: "webform_" + the input name (the prefix is not
     // doubled), TYPE the input type, form_field_name the name as given.
     static std::shared_ptr<FieldInteractionController> FieldInteractionControllerForFormField(
-        const std::string& formFieldName, const std::string& fieldType, const std::shared_ptr<ITEM>& item);
+        const std::string& formFieldName, const std::string& fieldType, const std::shared_ptr<ITEM>& item,
+        std::shared_ptr<const ItemServices> services = nullptr);
     // A field over an existing value row, without definition (custom and web-form lists).
     static std::shared_ptr<FieldInteractionController> FieldInteractionControllerForFieldValue(
-        const std::shared_ptr<FIELD_VALUE>& fieldValue, const std::shared_ptr<ITEM>& item);
+        const std::shared_ptr<FIELD_VALUE>& fieldValue, const std::shared_ptr<ITEM>& item,
+        std::shared_ptr<const ItemServices> services = nullptr);
 
     FieldInteractionController(std::shared_ptr<ITEM_FIELD> definition, std::shared_ptr<FIELD_VALUE> value,
-                               std::shared_ptr<ITEM> item);
+                               std::shared_ptr<ITEM> item, std::shared_ptr<const ItemServices> services = nullptr);
 
     // ---- References ----
     const std::shared_ptr<ITEM_FIELD>& configField() const { return configField_; }
@@ -241,6 +248,7 @@ private:
     std::optional<std::string> itemXIBName() const;
     bool storeEncrypted(const std::optional<std::string>& text, bool isURL, platform::Error* error);
 
+    std::shared_ptr<const ItemServices> services_;
     std::shared_ptr<ITEM_FIELD> configField_;
     std::shared_ptr<FIELD_VALUE> fieldValue_;
     std::shared_ptr<ITEM> item_;

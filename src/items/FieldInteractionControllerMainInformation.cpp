@@ -46,7 +46,7 @@ void FieldInteractionController::showPassword() {
 void FieldInteractionController::openURLFieldName(const std::optional<std::string>& fieldName,
                                                   const std::shared_ptr<ITEM>& item) {
     platform::assertMainQueue();
-    const auto itemIC = ItemICFactory::ItemInterationControllerWithItem(item);
+    const auto itemIC = ItemICFactory(services_).ItemInterationControllerWithItem(item);
     const auto logins = itemIC ? itemIC->webLoginFields(fieldName) : std::vector<ItemInterationController::WebLoginFields>{};
     if (logins.size() != 1) {
         // The web logins by their address fields: never a value of the item.

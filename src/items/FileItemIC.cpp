@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/log/DDLog.h"
+#include "items/ItemServices.h"
 #include "store/ContextManagement.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_information.h"
@@ -10,19 +11,20 @@
 namespace kestrin {
 
 std::shared_ptr<ItemInterationController> FileItemIC::fileItemWithItem(const std::shared_ptr<ITEM>& item,
-                                                                      const Vault& vault) {
+                                                                       std::shared_ptr<const ItemServices> services) {
     if (!item) return nullptr;
-    std::shared_ptr<ContextObject> store;
-    if (auto moc = item->managedObjectContext()) store = vault.stores()->contextForManagedObjectContext(moc);
+    services = ItemServices::orApp(std::move(services));
+    auto store = storeOfItem(item, *services);
     auto controller = std::make_shared<FileItemIC>(Token{});
-    controller->adoptItem(item, store);
+    controller->adoptItem(item, store, std::move(services));
     return controller;
 }
 
 std::shared_ptr<ItemInterationController> FileItemIC::createNewFileItemICintoCatIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC, const std::string& name,
-    const std::filesystem::path& url, IncomingFile how) {
-    auto templateIC = ItemInterationController::initWithItem(getSpecificItemGenericPicture());
+    const std::filesystem::path& url, IncomingFile how, std::shared_ptr<const ItemServices> services) {
+    services = ItemServices::orApp(std::move(services));
+    auto templateIC = ItemInterationController::initWithItem(getSpecificItemGenericPicture(services->stores()), services);
     auto item = createNewItemInterationControllerIntoCatICUsingTemplateWithFileSize(categoryIC, templateIC,
                                                                                    fileSizeInBitesAtPath(url));
     if (!item) return nullptr;

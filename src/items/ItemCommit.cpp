@@ -12,6 +12,7 @@
 #include "items/ItemFiles.h"
 #include "items/ItemInterationController.h"
 #include "items/ItemPictures.h"
+#include "items/ItemServices.h"
 #include "items/ItemSetAsideChanges.h"
 #include "items/ItemStatusManager.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -39,7 +40,8 @@ namespace fs = std::filesystem;
 
 namespace kestrin {
 
-ItemCommit::ItemCommit(ItemInterationController& owner) : owner_(owner) {}
+ItemCommit::ItemCommit(ItemInterationController& owner, const ItemServices& services)
+    : owner_(owner), services_(services) {}
 
 ItemCommit::~ItemCommit() = default;
 
@@ -147,7 +149,7 @@ std::shared_ptr<ItemCommit::DiskSnapshot> ItemCommit::takeDiskSnapshot(bool refr
         snapshot->importURL = owner_.urlForFileType(FileTypeFileDocument);
         snapshot->importSourceIsCopied = owner_.files().cacheFileToImportIsCopied();
         if (snapshot->deviceID)
-            snapshot->key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*snapshot->deviceID);
+            snapshot->key = services_.dataKeys().getDataKeyForDevice(*snapshot->deviceID);
     }
     return snapshot;
 }

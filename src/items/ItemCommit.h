@@ -12,6 +12,7 @@
 namespace kestrin {
 
 class ItemInterationController;
+class ItemServices;
 class ItemSetAsideChanges;
 
 // The change flags of one item and the commit that writes its changes: the
@@ -21,7 +22,8 @@ class ItemSetAsideChanges;
 // it); main thread, like the records.
 class ItemCommit {
 public:
-    explicit ItemCommit(ItemInterationController& owner);
+    // `services` are the owner's, which outlive this collaborator.
+    ItemCommit(ItemInterationController& owner, const ItemServices& services);
     ~ItemCommit();
     ItemCommit(const ItemCommit&) = delete;
     ItemCommit& operator=(const ItemCommit&) = delete;
@@ -89,6 +91,7 @@ private:
     void removeImportedSources();
 
     ItemInterationController& owner_;
+    const ItemServices& services_;
     bool hasBeenUpdated_ = false;
     bool requiereThumbnailRegeneration_ = false;
     bool requiereCategoryCountRegeneration_ = false;

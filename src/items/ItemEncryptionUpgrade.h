@@ -11,6 +11,8 @@
 namespace kestrin {
 
 class ContextObject;
+class DataKeyFactory;
+class ItemServices;
 
 // Items written by earlier versions were sealed with their data key formed
 // the old way (the key read as a zero-terminated text into 33 bytes); the
@@ -24,7 +26,11 @@ class ItemEncryptionUpgrade : public StoreStartDelegate {
 public:
     static constexpr const char* kCryptoV3UpgradeKey = "CryptoV3Upgrade";
 
-    // Makes every store start run the upgrade. Called at start-up.
+    // An upgrade of the items of the vault `services` are of; without, of
+    // the app's vault as it is at each store start.
+    explicit ItemEncryptionUpgrade(std::shared_ptr<const ItemServices> services = nullptr);
+
+    // Makes every store start run the upgrade (of the app's vault). Called at start-up.
     static void install();
 
     // Runs the upgrade for a user store when it is pending, the vault is
@@ -33,14 +39,19 @@ public:
 
     // The upgrade is pending: the flag is present and NO.
     static bool needUpgradeItemEncryptionToVersion3ForContext(const ContextObject& store);
-    // Moves the items whose two key forms differ; marks the upgrade done when
-    // none failed. Answers whether it is done.
-    static bool upgradeItemEncryptionToVersion3ForContext(const std::shared_ptr<ContextObject>& store);
+    // Moves the items whose two key forms differ (with the keys of the
+    // vault `services` are of, the app's when null); marks the upgrade done
+    // when none failed. Answers whether it is done.
+    static bool upgradeItemEncryptionToVersion3ForContext(const std::shared_ptr<ContextObject>& store,
+                                                          std::shared_ptr<const ItemServices> services = nullptr);
 
     using KeyForm = std::array<uint8_t, 32>;
-    // The two forms of the data key of a device; none when it is not loaded.
-    static std::optional<KeyForm> anewKeyForDeviceID(const std::string& deviceID);
-    static std::optional<KeyForm> oldKeyForDeviceID(const std::string& deviceID);
+    // The two forms of the data key of a device in `dataKeys`; none when it is not loaded.
+    static std::optional<KeyForm> anewKeyForDeviceID(const std::string& deviceID, const DataKeyFactory& dataKeys);
+    static std::optional<KeyForm> oldKeyForDeviceID(const std::string& deviceID, const DataKeyFactory& dataKeys);
+
+private:
+    std::shared_ptr<const ItemServices> services_;
 };
 
 }  // namespace kestrin

@@ -11,6 +11,7 @@
 #include "crypto/SecureBytes.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -58,10 +59,10 @@ std::string safeComponent(const std::string& name) {
 // A package comes back as a folder: its stored archive decrypted and
 // unpacked, in place only once whole.
 std::optional<fs::path> unpackedPackageCopy(const fs::path& stored, const fs::path& destination,
-                                            const std::optional<std::string>& deviceID) {
+                                            const std::optional<std::string>& deviceID, const DataKeyFactory& dataKeys) {
     std::optional<SecureBytes> key;
     if (deviceID) {
-        key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*deviceID);
+        key = dataKeys.getDataKeyForDevice(*deviceID);
         if (!key) return std::nullopt;
     }
     platform::Error error;
@@ -75,7 +76,8 @@ std::optional<fs::path> unpackedPackageCopy(const fs::path& stored, const fs::pa
 
 }  // namespace
 
-ItemFiles::ItemFiles(ItemInterationController& owner) : owner_(owner) {}
+ItemFiles::ItemFiles(ItemInterationController& owner, const ItemServices& services)
+    : owner_(owner), services_(services) {}
 
 // ---- Documents of the item ----
 
@@ -148,7 +150,7 @@ bool ItemFiles::setFileName(const std::optional<std::string>& name, platform::Er
         owner_.item()->setENC_FILE_NAME(std::nullopt);
         return true;
     }
-    auto encrypted = EncFileManagement::sharedInstance()->encryptStringForDeviceRef(name, owner_.deviceID());
+    auto encrypted = services_.files().encryptStringForDeviceRef(name, owner_.deviceID());
     if (!encrypted)
         return platform::fail(error, platform::Error::withDescription(platform::NSCocoaErrorDomain, 0,
                                                                       "the document name could not be encrypted"));
@@ -284,7 +286,7 @@ std::optional<fs::path> ItemFiles::fileNotEncryptedOnDisk(bool second) {
     const fs::path destination = *folder / name;
     if (file_information::fileExist(destination)) return destination;
     if (owner_.item()->isPackageFile().value_or(false))
-        return unpackedPackageCopy(*source, destination, owner_.deviceID());
+        return unpackedPackageCopy(*source, destination, owner_.deviceID(), services_.dataKeys());
     // Clear items are copied too: a hard link would let the copy's removal or
     // edits reach the stored document.
     if (!file_structure::copyFileInClearAtURL(*source, destination, owner_.deviceID())) {

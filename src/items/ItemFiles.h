@@ -13,6 +13,8 @@
 
 namespace kestrin {
 
+class ItemServices;
+
 // The files of one item: where its documents, form and caches lie in the
 // store tree, the document and form waiting for the commit, its sizes, and
 // the decrypted working copies other parts of the app read (preview,
@@ -24,7 +26,8 @@ public:
     using IncomingFile = ItemInterationController::IncomingFile;
     using ExportCompletion = ItemInterationController::ExportCompletion;
 
-    explicit ItemFiles(ItemInterationController& owner);
+    // `services` are the owner's, which outlive this collaborator.
+    ItemFiles(ItemInterationController& owner, const ItemServices& services);
     ItemFiles(const ItemFiles&) = delete;
     ItemFiles& operator=(const ItemFiles&) = delete;
 
@@ -85,6 +88,7 @@ public:
 
 private:
     ItemInterationController& owner_;
+    const ItemServices& services_;
     // The information form is shared, never changed once made, so that a
     // commit's disk snapshot takes it without a copy.
     std::shared_ptr<const platform::Value> cacheFileInfo_;

@@ -17,6 +17,7 @@
 #include "items/ItemDocumentExport.h"
 #include "items/ItemImageRenderer.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSFileManager.h"
@@ -30,6 +31,7 @@
 #include "store/ITEM.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +63,8 @@ struct ExportSource {
 struct ExportSnapshot {
     std::string itemID;
     std::optional<std::string> deviceID;
+    // The vault's keys, which a package is unpacked with (thread-safe).
+    std::shared_ptr<const DataKeyFactory> dataKeys;
     bool isPackage = false;
     std::optional<fs::path> pendingFile;  // a document not yet in the store: copied out as it is
     std::vector<ExportSource> sources;
@@ -83,7 +87,7 @@ bool runExport(const ExportSnapshot& snapshot, std::vector<fs::path>& written, p
         bool made = false;
         if (snapshot.isPackage) {
             std::optional<SecureBytes> key;
-            if (snapshot.deviceID) key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*snapshot.deviceID);
+            if (snapshot.deviceID) key = snapshot.dataKeys->getDataKeyForDevice(*snapshot.deviceID);
             made = (!snapshot.deviceID || key) &&
                    DocumentPackage::unpackStoredPackageAtPath(
                        source.stored, copy, key ? std::optional<std::span<const uint8_t>>(key->span()) : std::nullopt,
@@ -215,6 +219,7 @@ void ItemFiles::exportFileToDocumentDirectoryAsynchWithCompletionBlock(
     auto snapshot = std::make_shared<ExportSnapshot>();
     snapshot->itemID = owner_.itemID().value_or("");
     snapshot->deviceID = owner_.deviceID();
+    snapshot->dataKeys = services_.vault()->dataKeys();
     const bool usable = documents && tempRoot && !owner_.informationIsNotAvailable() && owner_.hasFileDocument();
     if (usable) {
         snapshot->documents = *documents;

@@ -7,6 +7,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/FileItemIC.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "items/NSString+UTI.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -88,17 +89,19 @@ void ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(TooBigForCloudKitWa
     tooBigWarning() = std::move(warning);
 }
 
+ItemICFactory::ItemICFactory(std::shared_ptr<const ItemServices> services) : services_(std::move(services)) {}
+
 std::shared_ptr<ItemInterationController> ItemICFactory::ItemInterationControllerWithItem(
-    const std::shared_ptr<ITEM>& item) {
+    const std::shared_ptr<ITEM>& item) const {
     platform::assertMainQueue();
     if (!item) return nullptr;
-    if (item->ENC_FILE_NAMEInPlace()) return FileItemIC::fileItemWithItem(item);
-    return ItemInterationController::initWithItem(item);
+    if (item->ENC_FILE_NAMEInPlace()) return FileItemIC::fileItemWithItem(item, services_);
+    return ItemInterationController::initWithItem(item, services_);
 }
 
 std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICWithFileURL(
     const std::optional<fs::path>& url, const std::string& name,
-    const std::shared_ptr<CategoryInteractionController>& categoryIC, bool copyOption) {
+    const std::shared_ptr<CategoryInteractionController>& categoryIC, bool copyOption) const {
     platform::assertMainQueue();
     if (!url || !file_information::fileExist(*url)) return nullptr;
     const int type = UTI::documentType(url->string()).docType();
@@ -120,7 +123,7 @@ std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICWithFile
             return nullptr;
         }
     }
-    auto item = FileItemIC::createNewFileItemICintoCatIC(categoryIC, name, source);
+    auto item = FileItemIC::createNewFileItemICintoCatIC(categoryIC, name, source, ItemInterationController::IncomingFile::Moved, services_);
     if (!item && copyOption) {
         std::error_code ignored;
         fs::remove_all(source, ignored);
@@ -130,7 +133,7 @@ std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICWithFile
 
 std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICFromItemIC(
     const std::shared_ptr<ItemInterationController>& source,
-    const std::shared_ptr<CategoryInteractionController>& categoryIC, bool keepingCreationDate) {
+    const std::shared_ptr<CategoryInteractionController>& categoryIC, bool keepingCreationDate) const {
     platform::assertMainQueue();
     if (!source || !categoryIC || !source->item() || !categoryIC->coreDataCategory()) return nullptr;
     auto catID = categoryIC->catID();
@@ -151,7 +154,7 @@ std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICFromItem
     }
     auto copy = ItemInterationControllerWithItem(item);
     if (auto store = copy->context(); store && copy->deviceID()) {
-        auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*copy->deviceID());
+        auto key = services_->dataKeys().getDataKeyForDevice(*copy->deviceID());
         Keys::addKeyInContextWithDataKey(store, key, *copy->deviceID());
     }
     // The copy's documents are not in place yet: the source's size tells.

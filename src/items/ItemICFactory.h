@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "items/ItemServices.h"
 #include "platform/foundation/Value.h"
 
 namespace kestrin {
@@ -16,20 +17,26 @@ class ContextObject;
 class ITEM;
 class ItemInterationController;
 
-// Turns stored items and incoming files into item interaction controllers,
-// and carries an item's documents from one category or store to another.
-// No state; main queue for everything that touches records. Nothing here
-// saves a store: the caller commits.
+// Turns stored items and incoming files into item interaction controllers of
+// one vault, and carries an item's documents from one category or store to
+// another. Holds the vault's services only, which every controller it makes
+// shares; main queue for everything that touches records. Nothing here saves
+// a store: the caller commits.
 class ItemICFactory {
 public:
+    // A factory of the controllers of the vault `services` are of; without,
+    // of the app's vault (ItemServices::app(), taken now).
+    explicit ItemICFactory(std::shared_ptr<const ItemServices> services = ItemServices::app());
+
+    const std::shared_ptr<const ItemServices>& services() const { return services_; }
+
     static constexpr const char* kUnsupportedWarningTitle = "Warning";
     static constexpr const char* kUnsupportedWarningMessage =
         "Your document is now well stored in Kestrin. However, please note you'll not be able to open it with Kestrin.";
 
     // A file item controller when the item names a document (ENC_FILE_NAME),
     // else a plain one; null for null.
-    static std::shared_ptr<ItemInterationController> ItemInterationControllerWithItem(
-        const std::shared_ptr<ITEM>& item);
+    std::shared_ptr<ItemInterationController> ItemInterationControllerWithItem(const std::shared_ptr<ITEM>& item) const;
 
     // A new, uncommitted file item of the category holding the file at `url`,
     // named `name`. Null for a refused file: no file, a standard card or a
@@ -38,18 +45,18 @@ public:
     // file is first copied to a temporary name of its own (null when that
     // copy fails) and the caller's file is never touched; without it the
     // file is removed once the item's commit has fully succeeded, never before.
-    static std::shared_ptr<ItemInterationController> createNewItemICWithFileURL(
+    std::shared_ptr<ItemInterationController> createNewItemICWithFileURL(
         const std::optional<std::filesystem::path>& url, const std::string& name,
-        const std::shared_ptr<CategoryInteractionController>& categoryIC, bool copyOption = false);
+        const std::shared_ptr<CategoryInteractionController>& categoryIC, bool copyOption = false) const;
 
     // A new, uncommitted item of the destination category repeating the
     // source (same ENCRYPT_DEVICE, a new ITEM_ID); the destination store gets
     // the key record of the item's device. Documents are not copied here.
     // When the destination store is connected to its service and the source
     // is too big for CloudKit, the too-big warning follows on the main queue.
-    static std::shared_ptr<ItemInterationController> createNewItemICFromItemIC(
+    std::shared_ptr<ItemInterationController> createNewItemICFromItemIC(
         const std::shared_ptr<ItemInterationController>& source,
-        const std::shared_ptr<CategoryInteractionController>& categoryIC, bool keepingCreationDate);
+        const std::shared_ptr<CategoryInteractionController>& categoryIC, bool keepingCreationDate) const;
 
     // Moves (copyOption NO) or copies every document of an item, bytes
     // untouched, then writes the destination's info file. The completion
@@ -79,6 +86,9 @@ public:
     // its CloudKit space warning. Without one the warning is logged.
     using TooBigForCloudKitWarning = std::function<void()>;
     static void setItemCreatedIsTooBigForCloudKitWarning(TooBigForCloudKitWarning warning);
+
+private:
+    std::shared_ptr<const ItemServices> services_;
 };
 
 }  // namespace kestrin

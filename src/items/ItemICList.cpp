@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "store/ContextManagement.h"
 #include "store/ITEM.h"
 
@@ -14,15 +15,18 @@ ItemICList::ItemICList(std::vector<Controller> controllers) : shared_(std::make_
     shared_->made = std::move(controllers);
 }
 
-ItemICList ItemICList::withItems(std::vector<std::shared_ptr<ITEM>> items) {
+ItemICList ItemICList::withItems(std::vector<std::shared_ptr<ITEM>> items,
+                                 std::shared_ptr<const ItemServices> services) {
     items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
     ItemICList list;
     list.shared_ = std::make_shared<Shared>();
     list.shared_->items = std::move(items);
+    list.shared_->services = std::move(services);
     return list;
 }
 
-ItemICList ItemICList::withItemsAndMade(std::vector<std::shared_ptr<ITEM>> items, std::vector<Controller> made) {
+ItemICList ItemICList::withItemsAndMade(std::vector<std::shared_ptr<ITEM>> items, std::vector<Controller> made,
+                                        std::shared_ptr<const ItemServices> services) {
     made.resize(items.size());
     size_t kept = 0;
     for (size_t place = 0; place < items.size(); ++place) {
@@ -36,16 +40,31 @@ ItemICList ItemICList::withItemsAndMade(std::vector<std::shared_ptr<ITEM>> items
     ItemICList list;
     list.shared_ = std::make_shared<Shared>();
     list.shared_->items = std::move(items);
+    list.shared_->services = std::move(services);
     if (std::any_of(made.begin(), made.end(), [](const Controller& controller) { return controller != nullptr; }))
         list.shared_->made = std::move(made);
     return list;
+}
+
+const std::shared_ptr<const ItemServices>& ItemICList::services() const {
+    static const std::shared_ptr<const ItemServices> none;
+    if (!shared_) return none;
+    if (!shared_->services) {
+        for (const auto& controller : shared_->made)
+            if (controller) {
+                shared_->services = controller->sharedServices();
+                break;
+            }
+        if (!shared_->services) shared_->services = ItemServices::app();
+    }
+    return shared_->services;
 }
 
 const ItemICList::Controller& ItemICList::operator[](size_t place) const {
     if (shared_->made.empty()) shared_->made.resize(shared_->items.size());
     Controller& controller = shared_->made[at(place)];
     if (!controller && shared_->items[at(place)])
-        controller = ItemInterationController::ItemInterationControllerWithItem(shared_->items[at(place)]);
+        controller = ItemInterationController::ItemInterationControllerWithItem(shared_->items[at(place)], services());
     return controller;
 }
 
@@ -68,16 +87,18 @@ std::vector<ItemICList::Controller> ItemICList::controllers() const {
     // ItemInterationControllerWithItem looks it up for one.
     std::shared_ptr<platform::NSManagedObjectContext> lastContext;
     std::shared_ptr<ContextObject> lastStore;
+    const ItemServices* stores = nullptr;  // the list's, on the first controller to make
     for (size_t place = 0; place < size(); ++place) {
         Controller& controller = shared_->made[at(place)];
         const auto& item = shared_->items[at(place)];
         if (!controller && item) {
+            if (!stores) stores = services().get();
             auto context = item->managedObjectContext();
             if (context != lastContext) {
-                lastStore = context ? ContextManagement::sharedInstance()->contextForManagedObjectContext(context) : nullptr;
+                lastStore = context ? stores->stores().contextForManagedObjectContext(context) : nullptr;
                 lastContext = std::move(context);
             }
-            controller = ItemInterationController::initWithItemInContext(item, lastStore);
+            controller = ItemInterationController::initWithItemInContext(item, lastStore, services());
         }
         out.push_back(controller);
     }

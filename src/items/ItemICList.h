@@ -11,12 +11,16 @@ namespace kestrin {
 
 class ITEM;
 class ItemInterationController;
+class ItemServices;
 
 // The items of a list with their controllers made on first use: the list
 // holds the records and makes an item's controller the first time it is
 // asked for (ItemInterationController::ItemInterationControllerWithItem),
 // then keeps it. Copies, and lists picked from a list (`pick`), share the
-// records and the controllers made. Main thread only, like the controllers.
+// records and the controllers made. The controllers it makes share the
+// services of one vault: those given, else those of the first controller it
+// holds, else the app's, taken once for the list. Main thread only, like the
+// controllers.
 class ItemICList {
 public:
     using Controller = std::shared_ptr<ItemInterationController>;
@@ -26,11 +30,15 @@ public:
     ItemICList(std::vector<Controller> controllers);  // NOLINT: a list of controllers is a list
     ItemICList(std::initializer_list<Controller> controllers) : ItemICList(std::vector<Controller>(controllers)) {}
     // The records, in order; null records are left out.
-    static ItemICList withItems(std::vector<std::shared_ptr<ITEM>> items);
+    static ItemICList withItems(std::vector<std::shared_ptr<ITEM>> items,
+                                std::shared_ptr<const ItemServices> services = nullptr);
     // The records, in order, with the controllers already made for some of
     // them (`made` is as long as `items`; a null entry is not made yet). A
     // null record is kept only where its controller is made.
-    static ItemICList withItemsAndMade(std::vector<std::shared_ptr<ITEM>> items, std::vector<Controller> made);
+    static ItemICList withItemsAndMade(std::vector<std::shared_ptr<ITEM>> items, std::vector<Controller> made,
+                                       std::shared_ptr<const ItemServices> services = nullptr);
+    // The services the list's controllers are made with (see above).
+    const std::shared_ptr<const ItemServices>& services() const;
 
     size_t size() const { return places_ ? places_->size() : shared_ ? shared_->items.size() : 0; }
     bool empty() const { return size() == 0; }
@@ -99,6 +107,8 @@ private:
         std::vector<std::shared_ptr<ITEM>> items;
         // One per record once a first controller is made; empty before.
         std::vector<Controller> made;
+        // Taken once, on first use when not given.
+        std::shared_ptr<const ItemServices> services;
     };
     // The entry of the shared storage at `place`.
     size_t at(size_t place) const { return places_ ? (*places_)[place] : place; }

@@ -12,6 +12,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/ItemCommit.h"
 #include "items/ItemErrors.h"
+#include "items/ItemServices.h"
 #include "items/ItemStatusManager.h"
 #include "items/TemplateText.h"
 #include "items/TextFormat.h"
@@ -62,41 +63,59 @@ bool isConfigStore(const std::shared_ptr<ContextObject>& store) {
 
 // ---- Construction ----
 
-std::shared_ptr<ItemInterationController> ItemInterationController::init() {
-    platform::assertMainQueue();
-    return std::make_shared<ItemInterationController>(Token{});
-}
-
-std::shared_ptr<ItemInterationController> ItemInterationController::initWithItem(const std::shared_ptr<ITEM>& item) {
-    platform::assertMainQueue();
-    std::shared_ptr<ContextObject> store;
-    if (item)
-        if (auto moc = item->managedObjectContext())
-            store = ContextManagement::sharedInstance()->contextForManagedObjectContext(moc);
-    return initWithItemInContext(item, store);
-}
-
-std::shared_ptr<ItemInterationController> ItemInterationController::initWithItemInContext(
-    const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store) {
+std::shared_ptr<ItemInterationController> ItemInterationController::init(std::shared_ptr<const ItemServices> services) {
     platform::assertMainQueue();
     auto controller = std::make_shared<ItemInterationController>(Token{});
-    controller->adoptItem(item, store);
+    controller->services_ = std::move(services);
     return controller;
 }
 
-void ItemInterationController::adoptItem(const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store) {
+std::shared_ptr<ItemInterationController> ItemInterationController::initWithItem(
+    const std::shared_ptr<ITEM>& item, std::shared_ptr<const ItemServices> services) {
+    platform::assertMainQueue();
+    services = ItemServices::orApp(std::move(services));
+    auto store = storeOfItem(item, *services);
+    return initWithItemInContext(item, store, std::move(services));
+}
+
+std::shared_ptr<ItemInterationController> ItemInterationController::initWithItemInContext(
+    const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store,
+    std::shared_ptr<const ItemServices> services) {
+    platform::assertMainQueue();
+    auto controller = std::make_shared<ItemInterationController>(Token{});
+    controller->adoptItem(item, store, std::move(services));
+    return controller;
+}
+
+void ItemInterationController::adoptItem(const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store,
+                                         std::shared_ptr<const ItemServices> services) {
+    services_ = std::move(services);
     item_ = item;
     context_ = store;
 }
+
+std::shared_ptr<ContextObject> ItemInterationController::storeOfItem(const std::shared_ptr<ITEM>& item,
+                                                                     const ItemServices& services) {
+    if (!item) return nullptr;
+    auto moc = item->managedObjectContext();
+    return moc ? services.stores().contextForManagedObjectContext(moc) : nullptr;
+}
+
+const std::shared_ptr<const ItemServices>& ItemInterationController::sharedServices() const {
+    if (!services_) services_ = ItemServices::app();
+    return services_;
+}
+
+const ItemServices& ItemInterationController::services() const { return *sharedServices(); }
 
 // The item notifications only reach this controller's key observers: a list
 // of thousands of controllers nobody observes listens to nothing.
 void ItemInterationController::keysObservedForTheFirstTime() { registerNotification(); }
 
 std::shared_ptr<ItemInterationController> ItemInterationController::ItemInterationControllerWithItem(
-    const std::shared_ptr<ITEM>& item) {
+    const std::shared_ptr<ITEM>& item, std::shared_ptr<const ItemServices> services) {
     platform::assertMainQueue();
-    return item ? initWithItem(item) : nullptr;
+    return item ? initWithItem(item, std::move(services)) : nullptr;
 }
 
 
@@ -110,7 +129,7 @@ std::shared_ptr<ITEM> ItemInterationController::dbItem() const {
 bool ItemInterationController::informationIsNotAvailable() const {
     platform::assertMainQueue();
     if (hasBeenDeleted() || !item_ || !item_->hasManagedObjectContext() || !context_) return true;
-    return !ContextManagement::sharedInstance()->isStartedForType(*context_);
+    return !services().stores().isStartedForType(*context_);
 }
 
 void ItemInterationController::markAsUnusable() { item_.reset(); }
@@ -161,7 +180,7 @@ bool ItemInterationController::isProtectedByEncryption() { return deviceID().has
 bool ItemInterationController::isEncryptionKeyAvailable() {
     platform::assertMainQueue();
     const auto device = deviceID();
-    return !device || DataKeyFactory::sharedInstance()->hasDataKeyForDevice(*device);
+    return !device || services().dataKeys().hasDataKeyForDevice(*device);
 }
 
 bool ItemInterationController::needUserToAuthenticate() {
@@ -172,7 +191,7 @@ bool ItemInterationController::needUserToAuthenticate() {
 int ItemInterationController::dataAvailability(const std::function<bool(const ItemInterationController&)>& canBeOpen) {
     platform::assertMainQueue();
     if (const auto device = deviceID()) {
-        auto keys = DataKeyFactory::sharedInstance()->availableKeys();
+        auto keys = services().dataKeys().availableKeys();
         if (!keys || !keys->count(*device)) return 1;
     }
     if (canBeOpen && !canBeOpen(*this)) return 2;
@@ -182,8 +201,9 @@ int ItemInterationController::dataAvailability(const std::function<bool(const It
 uint32_t ItemInterationController::status() {
     platform::assertMainQueue();
     if (isEncryptionKeyAvailable()) {
-        if (item_ && ItemStatusManager::isGeneratingThumbnail(*item_)) return CacheThumbnailGenerating;
-        if (const auto id = itemID(); id && ItemStatusManager::isInError(*id)) return CacheThumbnailErrorInGeneration;
+        const auto queue = services().statusManager();
+        if (item_ && queue->isGeneratingThumbnail(*item_)) return CacheThumbnailGenerating;
+        if (const auto id = itemID(); id && queue->isInError(*id)) return CacheThumbnailErrorInGeneration;
         return OK;
     }
     return AuthenticationManagement::isAuthenticated() ? MissingKey : UnknownAsNotAuthenticated;
@@ -260,7 +280,7 @@ std::shared_ptr<CategoryInteractionController> ItemInterationController::categor
     platform::assertMainQueue();
     if (informationIsNotAvailable()) return nullptr;
     return CategoryInteractionController::CategoryInteractionControllerWithCat(
-        EncFileManagement::sharedInstance()->getCatForItem(*item_));
+        services().files().getCatForItem(*item_));
 }
 
 // ---- Template information ----
@@ -298,7 +318,7 @@ bool ItemInterationController::isXIBtemplateAvailable() { return DefaultConfigIt
 std::optional<std::string> ItemInterationController::defaultTemplateTitle() {
     platform::assertMainQueue();
     auto defaultItem = DefaultConfigItem();
-    return defaultItem ? initWithItem(defaultItem)->title() : std::nullopt;
+    return defaultItem ? initWithItem(defaultItem, sharedServices())->title() : std::nullopt;
 }
 
 std::optional<std::string> ItemInterationController::structureID() {
@@ -311,7 +331,7 @@ std::optional<std::string> ItemInterationController::structureID() {
 std::shared_ptr<ITEM> ItemInterationController::DefaultConfigItem() {
     platform::assertMainQueue();
     if (defaultConfigItem_ || informationIsNotAvailable()) return defaultConfigItem_;
-    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+    auto config = services().stores().availableConfigContext();
     if (!config) return nullptr;
     auto nameOrNil = [](const std::optional<std::string>& name) {
         return name ? platform::Value(*name) : platform::Value();
@@ -339,7 +359,7 @@ std::shared_ptr<ITEM> ItemInterationController::DefaultConfigItem() {
 std::shared_ptr<ITEM> ItemInterationController::TemplateConfigItem() {
     platform::assertMainQueue();
     if (templateConfigItem_ || informationIsNotAvailable()) return templateConfigItem_;
-    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+    auto config = services().stores().availableConfigContext();
     if (!config) return nullptr;
     auto fetch = [&]() -> std::shared_ptr<ITEM> {
         const auto name = item_->TEMPLATE_ITEMNAME();
@@ -357,21 +377,21 @@ std::shared_ptr<ITEM> ItemInterationController::TemplateConfigItem() {
 std::shared_ptr<ItemInterationController> ItemInterationController::templateConfigItemIC() {
     platform::assertMainQueue();
     auto templateItem = TemplateConfigItem();
-    return templateItem ? initWithItem(templateItem) : nullptr;
+    return templateItem ? initWithItem(templateItem, sharedServices()) : nullptr;
 }
 
 std::vector<std::shared_ptr<ITEM>> ItemInterationController::itemInConfigHavingName() {
     platform::assertMainQueue();
     std::vector<std::shared_ptr<ITEM>> matching;
     if (informationIsNotAvailable()) return matching;
-    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+    auto config = services().stores().availableConfigContext();
     const auto name = item_->TEMPLATE_ITEMNAME();
     if (!config || !name) return matching;
     auto all = ContextManagement::itemInContext(*config, nullptr, std::vector<platform::NSSortDescriptor>{});
     if (!all) return matching;
-    auto crypt = EncFileManagement::sharedInstance();
+    const EncFileManagement& crypt = services().files();
     for (const auto& candidate : *all)
-        if (crypt->decryptDataWithDeviceRef(candidate->ENC_ITEM_NAME(), candidate->ENCRYPT_DEVICE()) == name)
+        if (crypt.decryptDataWithDeviceRef(candidate->ENC_ITEM_NAME(), candidate->ENCRYPT_DEVICE()) == name)
             matching.push_back(candidate);
     return matching;
 }
@@ -408,7 +428,7 @@ std::optional<std::string> ItemInterationController::title() {
     auto source = titleSource();
     if (auto* text = std::get_if<std::optional<std::string>>(&source)) return std::move(*text);
     const auto& sealed = std::get<SealedTitle>(source);
-    auto text = EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(
+    auto text = services().files().decryptBytesWithDeviceRef(
         sealed.sealed, sealed.device ? std::optional<std::string_view>(*sealed.device) : std::nullopt);
     if (text && isTemplateConfig()) return TemplateText::localize(*text);
     return text;
@@ -424,7 +444,7 @@ bool ItemInterationController::setTitle(const std::optional<std::string>& title,
 bool ItemInterationController::writeTitle(const std::optional<std::string>& title, platform::Error* error) {
     std::optional<platform::Bytes> encrypted;
     if (title && !title->empty()) {
-        encrypted = EncFileManagement::sharedInstance()->encryptStringForDeviceRef(title, deviceID());
+        encrypted = services().files().encryptStringForDeviceRef(title, deviceID());
         // The stored title stays when the new one cannot be encrypted.
         if (!encrypted) return platform::fail(error, ItemErrors::valueNotEncrypted("title"));
     }
@@ -559,16 +579,16 @@ bool ItemInterationController::deleteItem() {
     DDLogInfo("core delete item");
     itemCommit().markForDeletion();
     changeOccuredAndIsVisibleInThumbnail(false, true);
-    if (item_) ItemStatusManager::sharedInstance()->removeItemFromQueueForThumbnailGeneration(*item_);
+    if (item_) services().statusManager()->removeItemFromQueueForThumbnailGeneration(*item_);
     return true;
 }
 
 void ItemInterationController::DEPRECATED_undoCreation() {
     platform::assertMainQueue();
     if (informationIsNotAvailable()) return;
-    ItemStatusManager::sharedInstance()->removeItemFromQueueForThumbnailGeneration(*item_);
+    services().statusManager()->removeItemFromQueueForThumbnailGeneration(*item_);
     if (const auto id = itemID())
-        EncFileManagement::sharedInstance()->DEPRECATED_removeAllAssociatedFileForItem(*id, *context_);
+        services().files().DEPRECATED_removeAllAssociatedFileForItem(*id, *context_);
     if (auto moc = item_->managedObjectContext()) moc->deleteObject(item_);
 }
 

@@ -35,6 +35,7 @@ class UIImage;
 namespace kestrin {
 
 class CategoryInteractionController;
+class ContextManagement;
 class ContextObject;
 class FieldInteractionController;
 class ITEM;
@@ -45,6 +46,7 @@ class ItemFiles;
 class ItemPictureReader;
 class ItemPictures;
 class ItemSearchReader;
+class ItemServices;
 
 // The business object over one item (ITEM) of one store: screens,
 // synchronisation, backup, sharing and the category operations create items
@@ -92,16 +94,25 @@ public:
     static constexpr int64_t kStatusTitleToEdit = 3;
 
     // ---- Construction ----
+    // Each controller works with the services of one vault (`services`): the
+    // ones it is made with, else the app's (ItemServices::app), taken at
+    // first use and kept.
     // A controller without item: observes nothing.
-    static std::shared_ptr<ItemInterationController> init();
-    // A controller over the item in the store that owns the item's context;
-    // it observes "StatusItemChanged" and "triggerKVOOnItem".
-    static std::shared_ptr<ItemInterationController> initWithItem(const std::shared_ptr<ITEM>& item);
-    static std::shared_ptr<ItemInterationController> initWithItemInContext(const std::shared_ptr<ITEM>& item,
-                                                                           const std::shared_ptr<ContextObject>& store);
+    static std::shared_ptr<ItemInterationController> init(std::shared_ptr<const ItemServices> services = nullptr);
+    // A controller over the item in the store that owns the item's context
+    // (in the stores of `services`); it observes "StatusItemChanged" and
+    // "triggerKVOOnItem".
+    static std::shared_ptr<ItemInterationController> initWithItem(const std::shared_ptr<ITEM>& item,
+                                                                  std::shared_ptr<const ItemServices> services = nullptr);
+    static std::shared_ptr<ItemInterationController> initWithItemInContext(
+        const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store,
+        std::shared_ptr<const ItemServices> services = nullptr);
     // initWithItem; null for null.
     static std::shared_ptr<ItemInterationController> ItemInterationControllerWithItem(
-        const std::shared_ptr<ITEM>& item);
+        const std::shared_ptr<ITEM>& item, std::shared_ptr<const ItemServices> services = nullptr);
+    // The services of the controller's vault; its collaborators work with them too.
+    const ItemServices& services() const;
+    const std::shared_ptr<const ItemServices>& sharedServices() const;
     virtual ~ItemInterationController();
 
     // ---- Creation of items (nothing is saved: the first commit writes the item) ----
@@ -126,7 +137,9 @@ public:
     // From the generic-picture template.
     static std::shared_ptr<ItemInterationController> createNewItemInterationControllerGenericIntoCatIC(
         const std::shared_ptr<CategoryInteractionController>& categoryIC);
-    // The first configuration item whose XIB_NAME is like "Generic_Picture".
+    // The first configuration item whose XIB_NAME is like "Generic_Picture"
+    // in the configuration store of `stores` (without, of the app's vault).
+    static std::shared_ptr<ITEM> getSpecificItemGenericPicture(const ContextManagement& stores);
     static std::shared_ptr<ITEM> getSpecificItemGenericPicture();
     // The configuration store's context, or null.
     static std::shared_ptr<platform::NSManagedObjectContext> DEPRECATED_CONFIG_MOC();
@@ -838,8 +851,12 @@ public:
 
 protected:
     struct Token {};
-    // Points a new controller at its item and store and starts observing.
-    void adoptItem(const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store);
+    // Points a new controller at its item, store and services (the app's at
+    // first use when null).
+    void adoptItem(const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store,
+                   std::shared_ptr<const ItemServices> services);
+    // The store of the item's context among the stores of `services`; null without one.
+    static std::shared_ptr<ContextObject> storeOfItem(const std::shared_ptr<ITEM>& item, const ItemServices& services);
 
 public:
     // Use the static operations; the token keeps construction to them.
@@ -849,6 +866,9 @@ private:
     bool writeTitle(const std::optional<std::string>& title, platform::Error* error);
     void sendChangeOnItem(const std::string& categoryID, const std::string& itemID);
 
+    // Set once (at construction, or the app's at first use), never changed:
+    // the collaborators keep a reference to what it points at.
+    mutable std::shared_ptr<const ItemServices> services_;
     std::shared_ptr<ITEM> item_;
     std::shared_ptr<ContextObject> context_;
     std::optional<std::string> itemID_;

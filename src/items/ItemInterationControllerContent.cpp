@@ -13,6 +13,7 @@
 #include "items/FieldInteractionController.h"
 #include "items/IconGlyphs.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "items/NSString+UTI.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -415,7 +416,7 @@ std::optional<std::string> ItemInterationController::fileName() const {
     platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     // Both are read where they are stored: nothing is copied before decryption.
-    return EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(item_->ENC_FILE_NAMEInPlace(),
+    return services().files().decryptBytesWithDeviceRef(item_->ENC_FILE_NAMEInPlace(),
                                                                         item_->ENCRYPT_DEVICEInPlace());
 }
 

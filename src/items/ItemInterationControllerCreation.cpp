@@ -7,6 +7,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
@@ -33,13 +34,17 @@ uint32_t randomDraw() {
 
 std::shared_ptr<platform::NSManagedObjectContext> ItemInterationController::DEPRECATED_CONFIG_MOC() {
     platform::assertMainQueue();
-    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+    auto config = ItemServices::app()->stores().availableConfigContext();
     return config ? config->moc() : nullptr;
 }
 
 std::shared_ptr<ITEM> ItemInterationController::getSpecificItemGenericPicture() {
+    return getSpecificItemGenericPicture(ItemServices::app()->stores());
+}
+
+std::shared_ptr<ITEM> ItemInterationController::getSpecificItemGenericPicture(const ContextManagement& stores) {
     platform::assertMainQueue();
-    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+    auto config = stores.availableConfigContext();
     if (!config) return nullptr;
     auto found = ContextManagement::itemInContext(
         *config,
@@ -51,10 +56,10 @@ std::shared_ptr<ITEM> ItemInterationController::getSpecificItemGenericPicture() 
 bool ItemInterationController::initEncryptionPropertiesWithFileSize(int64_t fileSize) {
     platform::assertMainQueue();
     // Files above the user's size limit stay clear: the item names no device.
-    if (!EncFileManagement::sharedInstance()->AES256EncryptionActiveForFileSize(fileSize)) return true;
+    if (!services().files().AES256EncryptionActiveForFileSize(fileSize)) return true;
     const bool config = context_ && context_->name() == ContextManagement::kConfigContextName;
     setDeviceID(config ? std::string(DataKeyFactory::kConfigurationDeviceID) : CryptoHelper::getDeviceID());
-    if (!DataKeyFactory::sharedInstance()->getDataKeyForDevice(*itemDeviceID_)) {
+    if (!services().dataKeys().getDataKeyForDevice(*itemDeviceID_)) {
         DDLogError("Error : not key available");
         return false;
     }
@@ -79,15 +84,18 @@ ItemInterationController::createNewItemInterationControllerIntoCatICUsingTemplat
         return nullptr;
     }
 
+    // The new item is of the template's vault.
+    const std::shared_ptr<const ItemServices>& services = templateIC->sharedServices();
+
     // The store's key record of the item's device is made before the item
     // exists: making it saves the store at once, and that save must never
     // carry a half-made item.
     auto store = categoryIC->context();
-    if (store && EncFileManagement::sharedInstance()->AES256EncryptionActiveForFileSize(fileSize)) {
+    if (store && services->files().AES256EncryptionActiveForFileSize(fileSize)) {
         const std::string device = store->name() == ContextManagement::kConfigContextName
                                        ? std::string(DataKeyFactory::kConfigurationDeviceID)
                                        : CryptoHelper::getDeviceID();
-        if (auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(device))
+        if (auto key = services->dataKeys().getDataKeyForDevice(device))
             Keys::addKeyInContextWithDataKey(store, key, device);
     }
 
@@ -113,7 +121,7 @@ ItemInterationController::createNewItemInterationControllerIntoCatICUsingTemplat
         item->setIS_DEFAULT(std::string("P"));
     }
 
-    auto created = initWithItem(item);
+    auto created = initWithItem(item, services);
     if (!created->initEncryptionPropertiesWithFileSize(fileSize)) {
         // No half-made item may ever reach the store.
         moc->deleteObject(item);
@@ -131,10 +139,10 @@ ItemInterationController::createNewItemInterationControllerIntoCatICUsingTemplat
     if (!created->context_ || created->context_->name() != ContextManagement::kConfigContextName) {
         for (const auto& templateField : templateIC->FieldInteractionControllers()) {
             auto field = FieldInteractionController::FieldInteractionControlleWithITEM_FIELD(
-                templateField->configField(), created->dbItem());
+                templateField->configField(), created->dbItem(), services);
             auto templateRow = templateField->existingFieldValue();
             auto reader = templateRow ? FieldInteractionController::FieldInteractionControllerForFieldValue(
-                                            templateRow, templateItem)
+                                            templateRow, templateItem, services)
                                       : nullptr;
             created->setValueForFieldIC(reader ? reader->value() : std::nullopt, *field);
             created->setJavaPathForFieldIC(reader ? reader->javaPath() : std::nullopt, *field);

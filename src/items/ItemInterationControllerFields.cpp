@@ -7,6 +7,7 @@
 #include "items/FieldValueRowSave.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "items/TextFormat.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
@@ -67,7 +68,7 @@ const FieldList& ItemInterationController::FieldInteractionControllers() {
     FieldList fields;
     if (auto defaultItem = DefaultConfigItem())
         for (const auto& definition : sortedFieldDefinitions(*defaultItem))
-            fields.push_back(FieldInteractionController::FieldInteractionControlleWithITEM_FIELD(definition, item_));
+            fields.push_back(FieldInteractionController::FieldInteractionControlleWithITEM_FIELD(definition, item_, sharedServices()));
     fieldInteractionControllers_ = std::move(fields);
     return *fieldInteractionControllers_;
 }
@@ -87,7 +88,7 @@ FieldList ItemInterationController::customFieldInteractionControllers() {
     if (informationIsNotAvailable()) return fields;
     for (const auto& value : valuesInCreationOrder(*item_))
         if (TextFormat::startsWith(value->FIELD_NAME().value_or(""), FieldInteractionController::kCustomFieldPrefix))
-            fields.push_back(FieldInteractionController::FieldInteractionControllerForFieldValue(value, item_));
+            fields.push_back(FieldInteractionController::FieldInteractionControllerForFieldValue(value, item_, sharedServices()));
     // customFieldOrder is the same for every field: the stable sort keeps creation order.
     std::stable_sort(fields.begin(), fields.end(),
                      [](const auto& a, const auto& b) { return a->customFieldOrder() < b->customFieldOrder(); });
@@ -107,7 +108,7 @@ FieldList& ItemInterationController::webFormFieldInteractionControllers() {
         else if (extensionUtil::contain(name, std::string("password")))
             value->setTYPE(std::string("password"));
         webFieldInteractionControllers_.push_back(
-            FieldInteractionController::FieldInteractionControllerForFieldValue(value, item_));
+            FieldInteractionController::FieldInteractionControllerForFieldValue(value, item_, sharedServices()));
     }
     return webFieldInteractionControllers_;
 }
@@ -263,7 +264,7 @@ bool ItemInterationController::setStringForFieldNameIsPartOfThumbnail(const std:
             row = field->fieldValue();
         else if (TextFormat::startsWith(name, FieldInteractionController::kCustomFieldPrefix))
             row = FieldInteractionController::fieldInteractionControllerForFieldName(
-                      name, FieldInteractionController::kStringType, item_)
+                      name, FieldInteractionController::kStringType, item_, sharedServices())
                       ->fieldValue();
         if (!row) {
             DDLogWarn("Unexpected error setting value: no value for Fieldname {}", name);
@@ -271,11 +272,11 @@ bool ItemInterationController::setStringForFieldNameIsPartOfThumbnail(const std:
         }
     }
     const auto current =
-        EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(row->ENC_STRING_CONTENT(), deviceID());
+        services().files().decryptDataWithDeviceRef(row->ENC_STRING_CONTENT(), deviceID());
     if (current && current == value) return false;
     if (!current && nothingToStore && !row->ENC_STRING_CONTENT()) return false;
     // Through the field, so that the web-form value mapped to it stays equal.
-    auto field = FieldInteractionController::FieldInteractionControllerForFieldValue(row, item_);
+    auto field = FieldInteractionController::FieldInteractionControllerForFieldValue(row, item_, sharedServices());
     if (!field->storeValue(value, false, error)) return false;
     changeOccuredAndIsVisibleInThumbnail(partOfThumbnail, false);
     return true;
@@ -378,13 +379,13 @@ std::shared_ptr<FieldInteractionController> ItemInterationController::setStringF
         // A stored web-form value without content is not listed: reuse it rather than add a second.
         for (const auto& row : item_->FIELD_VALUES())
             if (row->FIELD_NAME() == fullName) {
-                field = FieldInteractionController::FieldInteractionControllerForFieldValue(row, item_);
+                field = FieldInteractionController::FieldInteractionControllerForFieldValue(row, item_, sharedServices());
                 webFieldInteractionControllers_.push_back(field);
                 break;
             }
     }
     if (!field) {
-        field = FieldInteractionController::FieldInteractionControllerForFormField(formFieldName, fieldType, item_);
+        field = FieldInteractionController::FieldInteractionControllerForFormField(formFieldName, fieldType, item_, sharedServices());
         webFieldInteractionControllers_.push_back(field);
     }
     field->setFormFieldType(fieldType);

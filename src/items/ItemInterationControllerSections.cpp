@@ -6,6 +6,7 @@
 #include "items/ItemPictureReader.h"
 #include "items/ItemPictures.h"
 #include "items/ItemSearchReader.h"
+#include "items/ItemServices.h"
 #include "platform/dispatch/MainQueueCheck.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +20,7 @@ ItemInterationController::~ItemInterationController() { removeNotification(); }
 // ---- Change flags and commit ----
 
 ItemCommit& ItemInterationController::itemCommit() {
-    if (!commit_) commit_ = std::make_unique<ItemCommit>(*this);
+    if (!commit_) commit_ = std::make_unique<ItemCommit>(*this, services());
     return *commit_;
 }
 
@@ -86,7 +87,7 @@ bool ItemInterationController::commitOnDiskImportDoc(platform::Error* error) {
 // ---- Item files, sizes and working copies ----
 
 ItemFiles& ItemInterationController::files() {
-    if (!files_) files_ = std::make_unique<ItemFiles>(*this);
+    if (!files_) files_ = std::make_unique<ItemFiles>(*this, services());
     return *files_;
 }
 
@@ -170,12 +171,12 @@ void ItemInterationController::solveConflictInKeepingCurrentVersionForURL(const 
 // ---- Pictures ----
 
 ItemPictures& ItemInterationController::pictures() {
-    if (!pictures_) pictures_ = std::make_unique<ItemPictures>(*this);
+    if (!pictures_) pictures_ = std::make_unique<ItemPictures>(*this, services());
     return *pictures_;
 }
 
 ItemPictureReader& ItemInterationController::pictureReader() {
-    if (!pictureReader_) pictureReader_ = std::make_unique<ItemPictureReader>(*this);
+    if (!pictureReader_) pictureReader_ = std::make_unique<ItemPictureReader>(*this, services());
     return *pictureReader_;
 }
 
@@ -383,16 +384,16 @@ void ItemInterationController::regenerateCacheInformationAsychWithCompletionBloc
 std::shared_ptr<platform::UIImage> ItemInterationController::configPreview() { return pictures().configPreview(); }
 void ItemInterationController::generateConfigPreview() { pictures().generateConfigPreview(); }
 std::shared_ptr<platform::UIImage> ItemInterationController::storedPreview(const ITEM& item) {
-    return ItemPictures::storedPreview(item);
+    return ItemPictures::storedPreview(item, *ItemServices::app());
 }
 bool ItemInterationController::regeneratePreview(const std::shared_ptr<ITEM>& item) {
-    return ItemPictures::regeneratePreview(item);
+    return ItemPictures::regeneratePreview(item, ItemServices::app());
 }
 
 // ---- Search matching ----
 
 ItemSearchReader& ItemInterationController::searchReader() {
-    if (!searchReader_) searchReader_ = std::make_unique<ItemSearchReader>(*this);
+    if (!searchReader_) searchReader_ = std::make_unique<ItemSearchReader>(*this, services());
     return *searchReader_;
 }
 

@@ -7,6 +7,7 @@
 
 #include "items/AppImageResources.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "items/ItemStatusManager.h"
 #include "items/TextFormat.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -51,7 +52,8 @@ std::string lowercase(std::string text) {
 
 }  // namespace
 
-ItemPictureReader::ItemPictureReader(ItemInterationController& owner) : owner_(owner) {}
+ItemPictureReader::ItemPictureReader(ItemInterationController& owner, const ItemServices& services)
+    : owner_(owner), services_(services) {}
 
 // ---- Reading ----
 
@@ -183,7 +185,7 @@ bool ItemPictureReader::hasIcon() { return hasDefaultIcon() || owner_.hasIconFil
 std::optional<std::string> ItemPictureReader::iconURL() {
     platform::assertMainQueue();
     if (owner_.informationIsNotAvailable()) return std::nullopt;
-    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(owner_.item()->encIconURL(), owner_.deviceID());
+    return services_.files().decryptDataWithDeviceRef(owner_.item()->encIconURL(), owner_.deviceID());
 }
 
 
@@ -245,7 +247,7 @@ ImagePtr ItemPictureReader::errorThumbnailAndTriggerNecessaryActionInListMode(bo
     // that asked for the picture.
     auto self = owner_.shared_from_this();
     platform::DispatchQueue::main()->after(
-        0.01, [self] { ItemStatusManager::sharedInstance()->queueItemForThumbnailGeneration(self); });
+        0.01, [self] { self->services().statusManager()->queueItemForThumbnailGeneration(self); });
     if (auto outdated = deprecateImageForListMode(listMode)) return outdated;
     return errorCardStatusInListMode(CacheThumbnailNeedToBeGenerated, listMode);
 }

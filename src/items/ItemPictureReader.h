@@ -14,6 +14,7 @@ class UIImage;
 namespace kestrin {
 
 class ItemInterationController;
+class ItemServices;
 
 // Reads the stored pictures of one item for the screens: by size class, by
 // the item's status (with the status pictures standing in), its icon and
@@ -26,7 +27,8 @@ class ItemPictureReader {
 public:
     using ImagePtr = std::shared_ptr<platform::UIImage>;
 
-    explicit ItemPictureReader(ItemInterationController& owner);
+    // `services` are the owner's, which outlive this collaborator.
+    ItemPictureReader(ItemInterationController& owner, const ItemServices& services);
     ItemPictureReader(const ItemPictureReader&) = delete;
     ItemPictureReader& operator=(const ItemPictureReader&) = delete;
 
@@ -75,6 +77,7 @@ public:
 
 private:
     ItemInterationController& owner_;
+    const ItemServices& services_;
 };
 
 }  // namespace kestrin

@@ -10,6 +10,7 @@
 #include "items/ItemErrors.h"
 #include "items/ItemFiles.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
@@ -228,7 +229,8 @@ void ItemPictures::applyImageDiskResult(const ImageDiskSnapshot& s) {
     }
 }
 
-ItemPictures::ItemPictures(ItemInterationController& owner) : owner_(owner) {}
+ItemPictures::ItemPictures(ItemInterationController& owner, const ItemServices& services)
+    : owner_(owner), services_(services) {}
 
 ItemPictures::~ItemPictures() = default;
 
@@ -379,7 +381,7 @@ void ItemPictures::setIconAtURL(const ImagePtr& image, const std::optional<std::
         const auto current = owner_.iconURL();
         if (current && url && *current == *url) return;
         if (!owner_.hasIcon()) owner_.item()->setHAS_CUSTOM_BACKGROUND(true);
-        owner_.item()->setencIconURL(url ? EncFileManagement::sharedInstance()->encryptStringForDeviceRef(*url, owner_.deviceID())
+        owner_.item()->setencIconURL(url ? services_.files().encryptStringForDeviceRef(*url, owner_.deviceID())
                                  : std::nullopt);
         setCacheIcon(image);
         owner_.changeOccuredAndIsVisibleInThumbnail(true, false);

@@ -19,6 +19,7 @@ namespace kestrin {
 class CardFileEncodings;
 class ITEM;
 class ItemInterationController;
+class ItemServices;
 
 // The pictures of one item that change: the image slots waiting for the
 // commit (icon, document images, document preview, card thumbnails) and
@@ -33,7 +34,8 @@ public:
     using ImagePtr = std::shared_ptr<platform::UIImage>;
     using RegenerationCompletion = std::function<void(bool, const std::string&)>;
 
-    explicit ItemPictures(ItemInterationController& owner);
+    // `services` are the owner's, which outlive this collaborator.
+    ItemPictures(ItemInterationController& owner, const ItemServices& services);
     ~ItemPictures();
     ItemPictures(const ItemPictures&) = delete;
     ItemPictures& operator=(const ItemPictures&) = delete;
@@ -119,11 +121,12 @@ public:
     // ---- Template preview ----
     std::shared_ptr<platform::UIImage> configPreview();
     void generateConfigPreview();
-    static std::shared_ptr<platform::UIImage> storedPreview(const ITEM& item);
-    static bool regeneratePreview(const std::shared_ptr<ITEM>& item);
+    static std::shared_ptr<platform::UIImage> storedPreview(const ITEM& item, const ItemServices& services);
+    static bool regeneratePreview(const std::shared_ptr<ITEM>& item, const std::shared_ptr<const ItemServices>& services);
 
 private:
     ItemInterationController& owner_;
+    const ItemServices& services_;
     ImagePtr cacheIcon_;
     bool cacheIconToBeSaved_ = false;
     ImagePtr cacheImageFileTypeDoc_;

@@ -11,6 +11,7 @@
 #include "items/ItemCommit.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "items/ItemStatusManager.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -208,7 +209,7 @@ void ItemPictures::regenerateCacheInformation() {
     generateCacheIconIfNecessary();
     owner_.removeDeprecatedImageIfNecessary();
     clearCacheInformation();
-    if (auto record = owner_.dbItem()) ItemStatusManager::sharedInstance()->removeItemFromQueueForThumbnailGeneration(*record);
+    if (auto record = owner_.dbItem()) services_.statusManager()->removeItemFromQueueForThumbnailGeneration(*record);
 }
 
 void ItemPictures::regenerateCacheInformationAsychWithCompletionBlock(
@@ -262,30 +263,31 @@ void ItemPictures::regenerateCacheInformationAsychWithCompletionBlock(
 std::shared_ptr<platform::UIImage> ItemPictures::configPreview() {
     platform::assertMainQueue();
     if (owner_.informationIsNotAvailable() || !inConfigStore(owner_.context())) return nullptr;
-    return storedPreview(*owner_.item());
+    return storedPreview(*owner_.item(), services_);
 }
 
 void ItemPictures::generateConfigPreview() {
     platform::assertMainQueue();
-    if (!owner_.informationIsNotAvailable() && inConfigStore(owner_.context())) regeneratePreview(owner_.item());
+    if (!owner_.informationIsNotAvailable() && inConfigStore(owner_.context())) regeneratePreview(owner_.item(), owner_.sharedServices());
 }
 
-std::shared_ptr<platform::UIImage> ItemPictures::storedPreview(const ITEM& item) {
+std::shared_ptr<platform::UIImage> ItemPictures::storedPreview(const ITEM& item, const ItemServices& services) {
     platform::assertMainQueue();
-    return EncFileManagement::sharedInstance()->getPreviewForItem(item.ITEM_ID());
+    return services.files().getPreviewForItem(item.ITEM_ID());
 }
 
-bool ItemPictures::regeneratePreview(const std::shared_ptr<ITEM>& item) {
+bool ItemPictures::regeneratePreview(const std::shared_ptr<ITEM>& item,
+                                     const std::shared_ptr<const ItemServices>& services) {
     platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
     if (!item || !renderer) return false;
-    auto ic = ItemICFactory::ItemInterationControllerWithItem(item);
+    auto ic = ItemICFactory(services).ItemInterationControllerWithItem(item);
     if (!ic) return false;
     auto card = renderer->generateCardFullSizeiOSProtected(*ic, false);
     if (!card) return false;
     // Previews are shown at the size of the card-grid thumbnails.
     auto preview = EncFileManagement::resizeImageForDocumentType(card, FileTypeThumbnailCardSpringBoard);
-    return EncFileManagement::sharedInstance()->createPreviewForItem(item->ITEM_ID(), preview);
+    return services->files().createPreviewForItem(item->ITEM_ID(), preview);
 }
 
 }  // namespace kestrin

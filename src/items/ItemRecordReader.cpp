@@ -11,15 +11,17 @@
 
 namespace kestrin {
 
+ItemRecordReader::ItemRecordReader(std::shared_ptr<const ItemServices> services) : services_(std::move(services)) {}
+
 const ItemRecordReader::Store& ItemRecordReader::storeOf(const ITEM& item) {
     auto context = item.managedObjectContext();
     auto known = std::find_if(stores_.begin(), stores_.end(), [&](const Store& s) { return s.context == context; });
     if (known != stores_.end()) return *known;
     Store store;
     if (context) {
-        auto* management = ContextManagement::sharedInstance().get();
-        if (const auto object = management->contextForManagedObjectContext(context)) {
-            store.available = management->isStartedForType(*object);
+        const ContextManagement& management = services_->stores();
+        if (const auto object = management.contextForManagedObjectContext(context)) {
+            store.available = management.isStartedForType(*object);
             store.config = object->name() == ContextManagement::kConfigContextName;
         }
     }
@@ -55,12 +57,12 @@ std::optional<std::optional<std::string>> ItemRecordReader::title(const ITEM& it
         if (known == keyLoaded_.end())
             known = keyLoaded_
                         .emplace(std::string(*device),
-                                 DataKeyFactory::sharedInstance()->hasDataKeyForDevice(std::string(*device)))
+                                 services_->dataKeys().hasDataKeyForDevice(std::string(*device)))
                         .first;
         if (!known->second) return std::optional<std::string>(std::string());
     }
     return std::optional<std::string>(
-        EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(item.ENC_ITEM_NAMEInPlace(), device));
+        services_->files().decryptBytesWithDeviceRef(item.ENC_ITEM_NAMEInPlace(), device));
 }
 
 }  // namespace kestrin

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "items/ItemServices.h"
+
 namespace platform {
 class NSManagedObjectContext;
 }
@@ -28,6 +30,9 @@ class ITEM;
 // over a list. Main thread only, like the records.
 class ItemRecordReader {
 public:
+    // A reader of the records of the vault `services` are of (the app's by default).
+    explicit ItemRecordReader(std::shared_ptr<const ItemServices> services = ItemServices::app());
+
     // The item's order, 0 without information.
     double order(const ITEM& item);
     // The item's order among the favorites, 0 without information.
@@ -51,6 +56,7 @@ private:
     const Store& storeOf(const ITEM& item);
     bool available(const ITEM& item);
 
+    std::shared_ptr<const ItemServices> services_;
     std::vector<Store> stores_;
     std::map<std::string, bool, std::less<>> keyLoaded_;
 };

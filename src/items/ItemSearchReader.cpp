@@ -15,6 +15,7 @@
 #include "items/FieldInteractionController.h"
 #include "items/ItemICList.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "items/PlainWordCounts.h"
 #include "items/PlainWordMatch.h"
 #include "items/SealedSearchTexts.h"
@@ -93,7 +94,9 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
                                                          const SealedSearchTexts* known, SealedSearchTexts* kept) {
     platform::assertMainQueue();
     PlainWordCounts counts(query, items.size());
-    if (!query.hasPlainTerm()) return counts;  // filters read no field
+    if (!query.hasPlainTerm() || items.empty()) return counts;  // filters read no field
+    // The stores, keys and values of the vault the list's controllers are of.
+    const ItemServices& services = *items.services();
 
     // Items of one template share its default item: it is looked up once per
     // template instead of once per item. Its lookup depends only on the item's
@@ -170,7 +173,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         staged.clear();
         for (auto& [device, batch] : batches) batch.clear();
     };
-    auto* files = EncFileManagement::sharedInstance().get();
+    const EncFileManagement* files = &services.files();
     std::string clear;  // values kept in the clear pass through here; wiped at the end
     // The batch of a device's values, and the device's name as the batch's
     // key holds it (it lives as long as the batches).
@@ -230,7 +233,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         bool readable;
     };
     std::vector<Store> stores;
-    auto* management = ContextManagement::sharedInstance().get();
+    const ContextManagement* management = &services.stores();
     auto readable = [&](const std::shared_ptr<platform::NSManagedObjectContext>& context) {
         auto known = std::find_if(stores.begin(), stores.end(), [&](const Store& s) { return s.context == context; });
         if (known != stores.end()) return known->readable;
@@ -246,7 +249,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         auto known = keyLoaded.find(device);
         if (known == keyLoaded.end())
             known = keyLoaded.emplace(std::string(device),
-                                      DataKeyFactory::sharedInstance()->hasDataKeyForDevice(std::string(device)))
+                                      services.dataKeys().hasDataKeyForDevice(std::string(device)))
                         .first;
         return known->second;
     };
@@ -287,7 +290,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
             if (found != defaults.end()) {
                 defaultItem = found->defaultItem;
             } else {
-                transient = ItemInterationController::ItemInterationControllerWithItem(record);
+                transient = ItemInterationController::ItemInterationControllerWithItem(record, items.services());
                 itemIC = transient.get();
             }
         } else {

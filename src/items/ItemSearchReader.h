@@ -13,6 +13,7 @@ namespace kestrin {
 
 class ItemICList;
 class ItemInterationController;
+class ItemServices;
 class SealedSearchTexts;
 class SearchQuery;
 
@@ -22,7 +23,9 @@ class SearchQuery;
 // Main thread, like the records.
 class ItemSearchReader {
 public:
-    explicit ItemSearchReader(ItemInterationController& owner) : owner_(owner) {}
+    // `services` are the owner's, which outlive this reader.
+    ItemSearchReader(ItemInterationController& owner, const ItemServices& services)
+        : owner_(owner), services_(services) {}
     ItemSearchReader(const ItemSearchReader&) = delete;
     ItemSearchReader& operator=(const ItemSearchReader&) = delete;
 
@@ -47,6 +50,7 @@ public:
 
 private:
     ItemInterationController& owner_;
+    const ItemServices& services_;
 };
 
 }  // namespace kestrin

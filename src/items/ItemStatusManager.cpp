@@ -42,21 +42,20 @@ std::string ItemStatusManager::descriptionForStatus(uint32_t status) {
     }
 }
 
-bool ItemStatusManager::isGeneratingThumbnail(const ITEM& item) {
+bool ItemStatusManager::isGeneratingThumbnail(const ITEM& item) const {
     platform::assertMainQueue();
-    auto generating = sharedInstance()->thumbnailItemICBeeingGenerated();
+    auto generating = thumbnailItemICBeeingGenerated();
     if (!generating) return false;
     const auto id = item.ITEM_ID();
     return id && generating->itemID() == id;
 }
 
-bool ItemStatusManager::isInError(const std::string& itemID) {
+bool ItemStatusManager::isInError(const std::string& itemID) const {
     platform::assertMainQueue();
-    auto manager = sharedInstance();
-    platform::MutexLock lock(manager->mutex_);
-    if (!manager->itemsInError_) return false;
-    auto it = manager->itemsInError_->find(itemID);
-    return it != manager->itemsInError_->end() && it->second;
+    platform::MutexLock lock(mutex_);
+    if (!itemsInError_) return false;
+    auto it = itemsInError_->find(itemID);
+    return it != itemsInError_->end() && it->second;
 }
 
 std::shared_ptr<ItemInterationController> ItemStatusManager::thumbnailItemICBeeingGenerated() const {

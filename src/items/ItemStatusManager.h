@@ -42,6 +42,8 @@ public:
     // The pause before each item is drawn, in seconds.
     static constexpr double kGenerationDelay = 0.5;
 
+    // The process's queue (the app's vault's); a vault of its own has a queue
+    // of its own (ItemServices).
     static std::shared_ptr<ItemStatusManager> sharedInstance();
     // For tests: forgets everything.
     static void resetSharedInstance();
@@ -50,9 +52,9 @@ public:
     static std::string descriptionForStatus(uint32_t status);
 
     // Whether the item being drawn has the same ITEM_ID as `item`.
-    static bool isGeneratingThumbnail(const ITEM& item);
+    bool isGeneratingThumbnail(const ITEM& item) const;
     // The outcome registered for the identifier: YES when its last drawing failed.
-    static bool isInError(const std::string& itemID);
+    bool isInError(const std::string& itemID) const;
 
     // The item whose drawing runs now, or none.
     std::shared_ptr<ItemInterationController> thumbnailItemICBeeingGenerated() const;

@@ -108,7 +108,8 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
         } else {
             std::shared_ptr<ItemInterationController> transient;
             if (!items.isMade(place))
-                transient = ItemInterationController::ItemInterationControllerWithItem(items.item(place));
+                transient = ItemInterationController::ItemInterationControllerWithItem(items.item(place),
+                                                                                       items.services());
             const auto& itemIC = transient ? transient : items.madeAt(place);
             if (!itemIC) continue;
             words = itemIC->fullTextSearchWithString(

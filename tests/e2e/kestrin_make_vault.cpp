@@ -351,7 +351,7 @@ private:
         if (!name || name->find('/') != std::string::npos) return nullptr;
         const auto path = incoming_ / *name;
         std::ofstream(path, std::ios::binary) << content;
-        auto item = kestrin::ItemICFactory::createNewItemICWithFileURL(path, *name, category_);
+        auto item = kestrin::ItemICFactory().createNewItemICWithFileURL(path, *name, category_);
         if (!item) return nullptr;
         placeInCategory(*item);
         if (!item->commitChangesWithChangeNotification(false)) return nullptr;

@@ -30,7 +30,7 @@ protected:
         const std::filesystem::path file =
             std::filesystem::temp_directory_path() / ("kestrin-cards-" + std::to_string(::getpid()) + ".pdf");
         ASSERT_TRUE(platform::NSFileManager::writeAtomically(file, document));
-        auto fileItem = ItemICFactory::createNewItemICWithFileURL(file, "report.pdf", category, true);
+        auto fileItem = ItemICFactory().createNewItemICWithFileURL(file, "report.pdf", category, true);
         ASSERT_TRUE(fileItem);
         ASSERT_TRUE(fileItem->commitChangesWithChangeNotification(false));
         std::filesystem::remove(file);

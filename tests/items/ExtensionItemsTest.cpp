@@ -91,7 +91,7 @@ TEST_F(ExtensionItemsTest, RecordsAreWhatEachItemsControllerDescribes) {
     EXPECT_EQ(all.dictionary()->size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        auto controller = ItemICFactory::ItemInterationControllerWithItem(items[i]->item());
+        auto controller = ItemICFactory().ItemInterationControllerWithItem(items[i]->item());
         EXPECT_EQ(all[*items[i]->itemID()], controller->shortWebDictionaryExtensionRepresentation());
     }
     EXPECT_EQ(std::filesystem::path(*all[*items[2]->itemID()]["thumbnailPath"].string()).filename(),
@@ -162,7 +162,7 @@ TEST_F(ExtensionItemsTest, StoredRowsAndPendingChangesGiveTheRecordsTheControlle
         ASSERT_EQ(stored.contains(id), cases[i].listed);
         ASSERT_EQ(pending.contains(id), cases[i].listed);
         if (!cases[i].listed) continue;
-        auto controller = ItemICFactory::ItemInterationControllerWithItem(items[i]->item());
+        auto controller = ItemICFactory().ItemInterationControllerWithItem(items[i]->item());
         EXPECT_EQ(stored[id], controller->shortWebDictionaryExtensionRepresentation());
         EXPECT_EQ(pending[id], stored[id]);
     }
@@ -226,7 +226,7 @@ TEST_F(ExtensionItemsTest, StoredRecordsKeepEveryValueWhateverItsSizeAndNeighbou
     ASSERT_EQ(all.dictionary()->size(), items.size());
     for (const auto& item : items) {
         SCOPED_TRACE(*item->title());
-        auto controller = ItemICFactory::ItemInterationControllerWithItem(item->item());
+        auto controller = ItemICFactory().ItemInterationControllerWithItem(item->item());
         EXPECT_EQ(all[*item->itemID()], controller->shortWebDictionaryExtensionRepresentation());
     }
     EXPECT_GT(all[*items[3]->itemID()]["password"].data()->size(), size_t{3} << 20);

@@ -425,7 +425,7 @@ TEST_F(ItemBatchCommitTest, ImportedDocumentsReachTheirPlaceOnlyWithTheirBatch) 
         for (int n = 0; n < 2; ++n) {
             const std::string name = "doc" + std::to_string(n) + ".pdf";
             sources.push_back(incomingFile(name, std::string(4000 + n, 'd')));
-            auto item = ItemICFactory::createNewItemICWithFileURL(sources.back(), name, categoryIC());
+            auto item = ItemICFactory().createNewItemICWithFileURL(sources.back(), name, categoryIC());
             ASSERT_TRUE(item);
             batch.push_back(item);
         }

@@ -65,7 +65,7 @@ TEST_F(ItemCommitFailureTest, AFailedDocumentCommitNeverBecomesABrokenItem) {
     for (const bool folderInTheWay : {false, true}) {
         SCOPED_TRACE(folderInTheWay ? "folder in the way" : "full disk");
         auto source = incomingFile("scan.pdf", std::string(50000, 'd'));
-        auto item = ItemICFactory::createNewItemICWithFileURL(source, "scan.pdf", categoryIC());
+        auto item = ItemICFactory().createNewItemICWithFileURL(source, "scan.pdf", categoryIC());
         ASSERT_TRUE(item);
         const std::string id = *item->itemID();
         const fs::path document = itemFolder(*local(), kCategoryID, id) / "file";
@@ -162,7 +162,7 @@ class ItemCommitNewItemFailureTest : public ItemCommitFailureTest,
 TEST_P(ItemCommitNewItemFailureTest, LeavesNoRecordAndNoFileBehind) {
     const auto& failure = GetParam();
     auto source = incomingFile("scan.pdf", std::string(40000, 's'));
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, "scan.pdf", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, "scan.pdf", categoryIC());
     ASSERT_TRUE(item);
     const std::string id = *item->itemID();
     const fs::path folder = itemFolder(*local(), kCategoryID, id);

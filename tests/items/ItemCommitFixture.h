@@ -102,7 +102,7 @@ protected:
     // folder on disk and the store's log emptied; nullptr when that fails.
     std::shared_ptr<ItemInterationController> committedDocumentItem(const std::shared_ptr<ContextObject>& store,
                                                                     const std::string& name) {
-        auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile(name, "doc"), name, categoryIC("CK", store));
+        auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile(name, "doc"), name, categoryIC("CK", store));
         if (!item || !item->commitChangesWithChangeNotification(false)) return nullptr;
         if (!std::filesystem::exists(itemFolder(*store, "CK", *item->itemID()))) return nullptr;
         log->calls.clear();

@@ -51,7 +51,7 @@ TEST_F(ItemCommitTest, EditedItemIsWrittenEncryptedAnnouncedAndSaved) {
 TEST_F(ItemCommitTest, ImportedDocumentIsEncryptedAndItsSourceRemovedOnlyAfterTheCommit) {
     const std::string content(100000, 'p');
     auto source = incomingFile("statement.pdf", content);
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, "statement.pdf", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, "statement.pdf", categoryIC());
     ASSERT_TRUE(item);
     EXPECT_TRUE(fs::exists(source)) << "the file stays until the commit";
     // While pending, the working copy is the incoming file itself.
@@ -98,7 +98,7 @@ TEST_F(ItemCommitTest, AFileCopiedInStaysWhereItIsAndAMovedOneGoes) {
 
 TEST_F(ItemCommitTest, FailedWriteIsReportedKeepsTheSourceAndTheChangesPending) {
     auto source = incomingFile("scan.pdf", "document bytes");
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, "scan.pdf", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, "scan.pdf", categoryIC());
     ASSERT_TRUE(item);
     platform::NSFileManager::setFaultBeforeRename(
         [](const fs::path& target) { return target.filename() == "item-info.plist" ? ENOSPC : 0; });
@@ -121,7 +121,7 @@ TEST_F(ItemCommitTest, FailedWriteIsReportedKeepsTheSourceAndTheChangesPending) 
 
 TEST_F(ItemCommitTest, DiskStepsAnswerNoWhenTheirWriteFails) {
     auto source = incomingFile("steps.pdf", "step bytes");
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, "steps.pdf", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, "steps.pdf", categoryIC());
     ASSERT_TRUE(item);
     item->updateCountInfo();
     platform::NSFileManager::setFaultBeforeRename([](const fs::path&) { return EIO; });
@@ -143,7 +143,7 @@ TEST_F(ItemCommitTest, DiskStepsAnswerNoWhenTheirWriteFails) {
 
 TEST_F(ItemCommitTest, FailedDocumentWriteLeavesThePreviousDocument) {
     auto first = incomingFile("a.pdf", "first version");
-    auto item = ItemICFactory::createNewItemICWithFileURL(first, "a.pdf", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(first, "a.pdf", categoryIC());
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
     const auto stored = itemFolder(*local(), kCategoryID, *item->itemID()) / "file";
@@ -160,7 +160,7 @@ TEST_F(ItemCommitTest, FailedDocumentWriteLeavesThePreviousDocument) {
 
 TEST_F(ItemCommitTest, AsynchronousImportEndsOnTheMainQueueAndRefusesASecondCommit) {
     auto source = incomingFile("movie.pdf", std::string(300000, 'v'));
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, "movie.pdf", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, "movie.pdf", categoryIC());
     ASSERT_TRUE(item);
     const auto mainThread = std::this_thread::get_id();
     std::optional<bool> first, second;
@@ -221,7 +221,7 @@ struct HoldWorkerUntilReleased {
 }  // namespace
 
 TEST_F(ItemCommitTest, ControllerLetGoDuringTheDiskStepIsDestroyedOnTheMainQueue) {
-    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("late.pdf", "late"), "late.pdf", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile("late.pdf", "late"), "late.pdf", categoryIC());
     ASSERT_TRUE(item);
     auto destroyed = std::make_shared<DestroyedOn>();
     // The observation's block lives inside the controller and dies with it.
@@ -244,7 +244,7 @@ TEST_F(ItemCommitTest, ControllerLetGoDuringTheDiskStepIsDestroyedOnTheMainQueue
 
 TEST_F(ItemCommitTest, AsynchronousFailureRemovesTheNewItemAndKeepsTheSource) {
     auto source = incomingFile("x.pdf", "bytes");
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, "x.pdf", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, "x.pdf", categoryIC());
     ASSERT_TRUE(item);
     // A folder where the document goes: the encrypted file cannot take its place.
     fs::create_directories(itemFolder(*local(), kCategoryID, *item->itemID()) / "file" / "blocker");
@@ -299,7 +299,7 @@ TEST_F(ItemCommitTest, CloudKitSizeRuleIsMeasuredAtEachCommit) {
     auto store = openRecordingStore();
     ASSERT_TRUE(store);
     store->cloudKit = true;
-    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("big.pdf", "doc"), "big.pdf",
+    auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile("big.pdf", "doc"), "big.pdf",
                                                           categoryIC("CK", store));
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->setTitle("title x"));
@@ -333,7 +333,7 @@ TEST_F(ItemCommitTest, CloudKitSizeRuleIsMeasuredAtEachCommit) {
 }
 
 TEST_F(ItemCommitTest, SizesAddTheDocumentsTheItemHas) {
-    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("s.pdf", std::string(5000, 's')), "s.pdf",
+    auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile("s.pdf", std::string(5000, 's')), "s.pdf",
                                                           categoryIC());
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->commitChangesWithChangeNotification(false));

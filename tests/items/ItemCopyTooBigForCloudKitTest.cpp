@@ -34,7 +34,7 @@ TEST_F(ItemCopyTooBigForCloudKitTest, ACopyIntoAConnectedStoreWarnsWhenItsSource
         ++warnings;
         onMain = onMain && platform::MainRunLoop::isMainThread();
     });
-    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("big.pdf", "doc"), "big.pdf",
+    auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile("big.pdf", "doc"), "big.pdf",
                                                           categoryIC("CK", store));
     ASSERT_TRUE(item && item->commitChangesWithChangeNotification(false));
     const auto document = itemFolder(*store, "CK", *item->itemID()) / "file";
@@ -59,9 +59,9 @@ TEST_F(ItemCopyTooBigForCloudKitTest, ACopyIntoAConnectedStoreWarnsWhenItsSource
         store->setIsConnectedToRemoteServer(c.connected);
         // A controller over the stored item, as the category operations make:
         // its size is measured on first use.
-        auto source = ItemICFactory::ItemInterationControllerWithItem(item->item());
+        auto source = ItemICFactory().ItemInterationControllerWithItem(item->item());
         warnings = 0;
-        auto copy = ItemICFactory::createNewItemICFromItemIC(source, categoryIC("CK2", store), true);
+        auto copy = ItemICFactory().createNewItemICFromItemIC(source, categoryIC("CK2", store), true);
         ASSERT_TRUE(copy);
         EXPECT_EQ(warnings, 0) << "told from the main queue, not from inside the copy";
         drainMainQueue();

@@ -38,7 +38,7 @@ protected:
 
     // A committed document item of the local category.
     std::shared_ptr<ItemInterationController> documentItem(const std::string& name, const std::string& content) {
-        auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile(name, content), name, categoryIC());
+        auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile(name, content), name, categoryIC());
         if (!item || !item->commitChangesWithChangeNotification(false)) return nullptr;
         return item;
     }

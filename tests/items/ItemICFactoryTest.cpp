@@ -31,7 +31,7 @@ TEST_F(ItemICFactoryTest, IncomingFilesAreAcceptedOrRefusedByType) {
         warnings = 0;
         auto path = incoming / c.name;
         if (!fs::exists(path) && c.name != "missing.pdf") incomingFile(c.name, "content of " + c.name);
-        auto item = ItemICFactory::createNewItemICWithFileURL(path, c.name, categoryIC());
+        auto item = ItemICFactory().createNewItemICWithFileURL(path, c.name, categoryIC());
         EXPECT_EQ(item != nullptr, c.accepted) << c.name;
         EXPECT_EQ(warnings, c.warnings) << c.name;
         if (item) {
@@ -40,7 +40,7 @@ TEST_F(ItemICFactoryTest, IncomingFilesAreAcceptedOrRefusedByType) {
             EXPECT_TRUE(item->cacheFileToImportToBeSaved());
         }
     }
-    EXPECT_FALSE(ItemICFactory::createNewItemICWithFileURL(std::nullopt, "none", categoryIC()));
+    EXPECT_FALSE(ItemICFactory().createNewItemICWithFileURL(std::nullopt, "none", categoryIC()));
 }
 
 TEST_F(ItemICFactoryTest, APackageThatCannotBeStoredKeepsItsOnlyCopy) {
@@ -49,7 +49,7 @@ TEST_F(ItemICFactoryTest, APackageThatCannotBeStoredKeepsItsOnlyCopy) {
     // A link out of the package cannot be stored: the commit fails.
     incomingFile("elsewhere.txt", "not part of the package");
     fs::create_symlink(incoming / "elsewhere.txt", incoming / "Slides.key" / "link.txt");
-    auto item = ItemICFactory::createNewItemICWithFileURL(incoming / "Slides.key", "Slides.key", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(incoming / "Slides.key", "Slides.key", categoryIC());
     ASSERT_TRUE(item);
     EXPECT_EQ(item->item()->isPackageFile(), true);
     EXPECT_FALSE(item->commitChangesWithChangeNotification(false));
@@ -58,7 +58,7 @@ TEST_F(ItemICFactoryTest, APackageThatCannotBeStoredKeepsItsOnlyCopy) {
 
 TEST_F(ItemICFactoryTest, CopyOptionLeavesTheCallersFileInPlace) {
     auto source = incomingFile("keep.pdf", "keep me");
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, "keep.pdf", categoryIC(), true);
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, "keep.pdf", categoryIC(), true);
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->cacheFileToImport());
     EXPECT_NE(*item->cacheFileToImport(), source);
@@ -67,29 +67,29 @@ TEST_F(ItemICFactoryTest, CopyOptionLeavesTheCallersFileInPlace) {
     EXPECT_TRUE(fs::exists(source));
     EXPECT_FALSE(fs::exists(temporary)) << "the temporary copy is consumed";
     // Two imports of one name never share a temporary file.
-    auto a = ItemICFactory::createNewItemICWithFileURL(source, "keep.pdf", categoryIC(), true);
-    auto b = ItemICFactory::createNewItemICWithFileURL(source, "keep.pdf", categoryIC(), true);
+    auto a = ItemICFactory().createNewItemICWithFileURL(source, "keep.pdf", categoryIC(), true);
+    auto b = ItemICFactory().createNewItemICWithFileURL(source, "keep.pdf", categoryIC(), true);
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a->cacheFileToImport(), *b->cacheFileToImport());
 }
 
 TEST_F(ItemICFactoryTest, StoredItemsGetTheControllerOfTheirKind) {
-    auto file = ItemICFactory::createNewItemICWithFileURL(incomingFile("k.pdf", "k"), "k.pdf", categoryIC());
+    auto file = ItemICFactory().createNewItemICWithFileURL(incomingFile("k.pdf", "k"), "k.pdf", categoryIC());
     ASSERT_TRUE(file && file->commitChangesWithChangeNotification(false));
     auto card = newItem();
     ASSERT_TRUE(card && card->commitChangesWithChangeNotification(false));
-    EXPECT_TRUE(std::dynamic_pointer_cast<FileItemIC>(ItemICFactory::ItemInterationControllerWithItem(file->item())));
-    auto plain = ItemICFactory::ItemInterationControllerWithItem(card->item());
+    EXPECT_TRUE(std::dynamic_pointer_cast<FileItemIC>(ItemICFactory().ItemInterationControllerWithItem(file->item())));
+    auto plain = ItemICFactory().ItemInterationControllerWithItem(card->item());
     ASSERT_TRUE(plain);
     EXPECT_FALSE(std::dynamic_pointer_cast<FileItemIC>(plain));
-    EXPECT_FALSE(ItemICFactory::ItemInterationControllerWithItem(nullptr));
+    EXPECT_FALSE(ItemICFactory().ItemInterationControllerWithItem(nullptr));
 }
 
 // Copies or moves an item with a document from the local store into a second store.
 class ItemTransferTest : public ItemCommitTest {
 protected:
     std::shared_ptr<ItemInterationController> committedSource() {
-        auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("t.pdf", "transfer me"), "t.pdf",
+        auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile("t.pdf", "transfer me"), "t.pdf",
                                                               categoryIC());
         EXPECT_TRUE(item);
         EXPECT_TRUE(item->setTitle("Travel"));
@@ -112,7 +112,7 @@ TEST_F(ItemTransferTest, CopyKeepsTheDeviceAddsTheKeyRecordAndStaysReadable) {
     auto store = openRecordingStore();
     ASSERT_TRUE(store);
     auto source = committedSource();
-    auto copy = ItemICFactory::createNewItemICFromItemIC(source, categoryIC("CK", store), false);
+    auto copy = ItemICFactory().createNewItemICFromItemIC(source, categoryIC("CK", store), false);
     ASSERT_TRUE(copy);
     EXPECT_NE(copy->itemID(), source->itemID());
     EXPECT_EQ(copy->item()->ENCRYPT_DEVICE(), source->item()->ENCRYPT_DEVICE());
@@ -137,13 +137,13 @@ TEST_F(ItemTransferTest, MoveRemovesTheSourceOnlyWhenEveryDocumentArrived) {
     const auto sourceFolder = itemFolder(*local(), kCategoryID, *source->itemID());
 
     // A document that cannot be placed: the move fails and the source stays.
-    auto blocked = ItemICFactory::createNewItemICFromItemIC(source, categoryIC("CK", store), true);
+    auto blocked = ItemICFactory().createNewItemICFromItemIC(source, categoryIC("CK", store), true);
     ASSERT_TRUE(blocked);
     fs::create_directories(itemFolder(*store, "CK", *blocked->itemID()) / "file" / "blocker");
     EXPECT_FALSE(transfer(source, blocked, *local(), store, false));
     EXPECT_TRUE(fs::exists(sourceFolder / "file"));
 
-    auto moved = ItemICFactory::createNewItemICFromItemIC(source, categoryIC("CK", store), true);
+    auto moved = ItemICFactory().createNewItemICFromItemIC(source, categoryIC("CK", store), true);
     ASSERT_TRUE(moved);
     ASSERT_TRUE(transfer(source, moved, *local(), store, false));
     EXPECT_FALSE(fs::exists(sourceFolder));

@@ -35,7 +35,7 @@ protected:
 TEST_F(ItemPackageTest, ACommittedPackageComesBackAsTheSameTree) {
     const fs::path source = package("Quarterly R\xC3\xA9port.pages");
     const auto original = treeOf(source);
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, source.filename().string(), categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, source.filename().string(), categoryIC());
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->deviceID());
     ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
@@ -56,7 +56,7 @@ TEST_F(ItemPackageTest, ACommittedPackageComesBackAsTheSameTree) {
 
     // Another controller over the stored record reads it back too.
     item->clearFileNotEncryptedOnDiskIfNecessary();
-    auto stored = ItemICFactory::ItemInterationControllerWithItem(item->item());
+    auto stored = ItemICFactory().ItemInterationControllerWithItem(item->item());
     ASSERT_TRUE(stored);
     const auto again = stored->fileNotEncryptedOnDisk(false);
     ASSERT_TRUE(again);
@@ -66,7 +66,7 @@ TEST_F(ItemPackageTest, ACommittedPackageComesBackAsTheSameTree) {
 TEST_F(ItemPackageTest, TheAsynchronousCommitStoresAPackageAndACopyKeepsTheCallersOne) {
     const fs::path source = package("Budget.numbers");
     const auto original = treeOf(source);
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, "Budget.numbers", categoryIC(), true);
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, "Budget.numbers", categoryIC(), true);
     ASSERT_TRUE(item);
     std::optional<bool> result;
     item->commitChangesWithChangeNotificationAsynch(false, [&](bool ok, const std::string&) { result = ok; });
@@ -83,7 +83,7 @@ TEST_F(ItemPackageTest, AFailedStoreKeepsThePackageAndReportsIt) {
     incomingFile("private.txt", "outside the package");
     fs::create_symlink(incoming / "private.txt", source / "Data" / "escape.txt");
     const auto original = treeOf(source);
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, "Slides.key", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, "Slides.key", categoryIC());
     ASSERT_TRUE(item);
     std::optional<bool> result;
     item->commitChangesWithChangeNotificationAsynch(false, [&](bool ok, const std::string&) { result = ok; });
@@ -95,7 +95,7 @@ TEST_F(ItemPackageTest, AFailedStoreKeepsThePackageAndReportsIt) {
 }
 
 TEST_F(ItemPackageTest, AHostileStoredArchiveGivesNoWorkingCopy) {
-    auto item = ItemICFactory::createNewItemICWithFileURL(package("Doc.pages"), "Doc.pages", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(package("Doc.pages"), "Doc.pages", categoryIC());
     ASSERT_TRUE(item && item->commitChangesWithChangeNotification(false));
     const auto document = *item->urlForFileType(FileTypeFileDocument);
     const auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*item->deviceID());

@@ -53,7 +53,7 @@ protected:
         if (withDocument) {
             sample.document = "document " + std::to_string(index) + std::string(3000 + index, 'x');
             auto source = incomingFile("doc" + std::to_string(index) + ".txt", *sample.document);
-            sample.ic = ItemICFactory::createNewItemICWithFileURL(source, "doc.txt", categoryIC());
+            sample.ic = ItemICFactory().createNewItemICWithFileURL(source, "doc.txt", categoryIC());
         } else {
             sample.ic = newItem();
             sample.user = "user" + std::to_string(index) + "@example.org";
@@ -520,7 +520,7 @@ TEST_F(ItemReencryptionTest, StoresOfEarlierVersionsMoveToTheCurrentKeyFormWhenT
     auto written = makeItem(1, true);  // sealed by an earlier version
     unlockWithKeys({{CryptoHelper::getDeviceID(), key}});
     const auto device = CryptoHelper::getDeviceID();
-    ASSERT_EQ(ItemEncryptionUpgrade::oldKeyForDeviceID(device),
+    ASSERT_EQ(ItemEncryptionUpgrade::oldKeyForDeviceID(device, *DataKeyFactory::sharedInstance()),
               std::optional<ItemEncryptionUpgrade::KeyForm>([&] {
                   ItemEncryptionUpgrade::KeyForm form{};
                   std::copy(oldForm.begin(), oldForm.end(), form.begin());

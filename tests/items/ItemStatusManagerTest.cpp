@@ -69,7 +69,7 @@ TEST_F(ItemStatusManagerTest, AMissingThumbnailIsQueuedDrawnAndWrittenWithItsOut
         advance(0.1);
         ASSERT_TRUE(settleUntil([&] { return changesNaming(id) > 0; }));
         EXPECT_EQ(ic->status(), uint32_t(OK));
-        EXPECT_FALSE(ItemStatusManager::isInError(id));
+        EXPECT_FALSE(manager()->isInError(id));
         for (int type : {FileTypeThumbnailCardSpringBoard, FileTypeThumbnailCardListMode, FileTypeItemIconCache})
             EXPECT_TRUE(exists(*ic, type)) << type;
         EXPECT_EQ(exists(*ic, FileTypeThumbnailCardTitleSpringBoard), c.titleStrip);
@@ -210,7 +210,7 @@ TEST_F(ItemStatusManagerTest, RefusedItemsAndItemsWhoseKeyWentAway) {
     manager()->updateStatusOfItemID(CacheThumbnailGenerating, std::nullopt);
     EXPECT_TRUE(statusChanges.empty());
     EXPECT_EQ(ItemStatusManager::descriptionForStatus(99), "");
-    EXPECT_FALSE(ItemStatusManager::isInError("never-seen"));
+    EXPECT_FALSE(manager()->isInError("never-seen"));
 }
 
 TEST_F(ItemStatusManagerTest, AnItemUpdatedFromItsFilesIsDrawnAgain) {

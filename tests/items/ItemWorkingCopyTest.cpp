@@ -10,7 +10,7 @@ namespace kestrin::test {
 using ItemWorkingCopyTest = ItemCommitTest;
 
 TEST_F(ItemWorkingCopyTest, DecryptedCopyIsMadeOnceInsideTheItemsFolder) {
-    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("plan.pdf", "plain text"), "../../plan.pdf",
+    auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile("plan.pdf", "plain text"), "../../plan.pdf",
                                                           categoryIC());
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
@@ -28,7 +28,7 @@ TEST_F(ItemWorkingCopyTest, DecryptedCopyIsMadeOnceInsideTheItemsFolder) {
 }
 
 TEST_F(ItemWorkingCopyTest, UnreadableDocumentGivesNoCopy) {
-    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("c.pdf", "secret"), "c.pdf", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile("c.pdf", "secret"), "c.pdf", categoryIC());
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
     unlockWithKeys({});

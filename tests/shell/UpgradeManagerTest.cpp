@@ -187,7 +187,7 @@ TEST_F(ItemEncryptionUpgradeRulesTest, AnItemWhoseKeyIsMissingWaitsForALaterStar
     unlockWithKeys({{CryptoHelper::getDeviceID(), key}});
     EXPECT_TRUE(UpgradeManager::upgradeItemEncryptionToVersion3ForContext(local()));
     EXPECT_FALSE(UpgradeManager::needUpgradeItemEncryptionToVersion3ForContext(*local()));
-    auto reread = ItemICFactory::ItemInterationControllerWithItem(item->dbItem());
+    auto reread = ItemICFactory().ItemInterationControllerWithItem(item->dbItem());
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->title(), "Old item");
 }

@@ -211,7 +211,7 @@ SyncRecordResult SyncManagedObjectItem::updateWithRecord(const platform::CKRecor
         }
     }
 
-    if (auto controller = ItemICFactory::ItemInterationControllerWithItem(item)) {
+    if (auto controller = ItemICFactory().ItemInterationControllerWithItem(item)) {
         if (!controller->saveFileInfo()) DDLogError("Record {}: the item's file was not written", name);
         controller->deprecateThumbnailInformation();
         // During a first synchronisation the engine has every applied item
@@ -226,7 +226,7 @@ SyncRecordResult SyncManagedObjectItem::updateWithRecord(const platform::CKRecor
 }
 
 void SyncManagedObjectItem::deleteConvenientAssociatedObject() {
-    if (auto controller = ItemICFactory::ItemInterationControllerWithItem(std::dynamic_pointer_cast<ITEM>(managedObject())))
+    if (auto controller = ItemICFactory().ItemInterationControllerWithItem(std::dynamic_pointer_cast<ITEM>(managedObject())))
         controller->removeAllFile();
 }
 

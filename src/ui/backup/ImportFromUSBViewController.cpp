@@ -478,7 +478,7 @@ void ImportFromUSBViewController::commitImportingItems() {
         while (next != importingItems_.end()) {
             const auto& file = *next++;
             const std::string name = file.filename().string();
-            if (auto item = ItemICFactory::createNewItemICWithFileURL(file, name, creationContext_.catIC)) {
+            if (auto item = ItemICFactory().createNewItemICWithFileURL(file, name, creationContext_.catIC)) {
                 item->setTitle(name);
                 fileOfItem.emplace(item.get(), file);
                 return item;

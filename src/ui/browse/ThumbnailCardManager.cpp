@@ -239,7 +239,7 @@ ThumbnailCardManager::Work ThumbnailCardManager::itemMissingThumbnails() {
 
 void ThumbnailCardManager::generateThumbnailAndOtherCacheForItem(const std::shared_ptr<ITEM>& item) {
     if (!item) return;
-    generateThumbnailAndOtherCacheForItemInteractionController(ItemICFactory::ItemInterationControllerWithItem(item));
+    generateThumbnailAndOtherCacheForItemInteractionController(ItemICFactory().ItemInterationControllerWithItem(item));
 }
 
 void ThumbnailCardManager::generateThumbnailAndOtherCacheForItemInteractionController(

@@ -130,7 +130,7 @@ void NewItemImport::processItemImportFromURL(const std::filesystem::path& url, s
             auto me = weak.lock();
             auto menu = me ? me->menu_.lock() : nullptr;
             if (!menu) return;
-            auto item = ItemICFactory::createNewItemICWithFileURL(url, name, category);
+            auto item = ItemICFactory().createNewItemICWithFileURL(url, name, category);
             if (item) {
                 item->commitChangesWithChangeNotification(true);
                 item->sendNotificationForItemToBeVisibleAnimated(true);

@@ -146,7 +146,7 @@ void PreviewViewController::tableViewDidSelectRowAtIndexPath(platform::UITableVi
         if (auto message = exportPreview(item)) showMessage(*message);
         return;
     }
-    auto templateIC = ItemICFactory::ItemInterationControllerWithItem(item);
+    auto templateIC = ItemICFactory().ItemInterationControllerWithItem(item);
     if (!templateIC) return;
     if (auto delegate = searchingDelegate_.lock()) {
         delegate->PreviewViewControllerDidSelectItemIC(*this, templateIC);
@@ -178,7 +178,7 @@ std::optional<std::string> PreviewViewController::exportPreview(const std::share
         DDLogError("A template identifier that is no file name was refused for the export");
         return std::nullopt;
     }
-    auto structure = ItemTemplateStructure::structureForItemIC(ItemICFactory::ItemInterationControllerWithItem(templateItem));
+    auto structure = ItemTemplateStructure::structureForItemIC(ItemICFactory().ItemInterationControllerWithItem(templateItem));
     if (!structure.isNull()) dictionary.set("xibStructure", std::move(structure));
     std::error_code error;
     std::filesystem::create_directories(url->parent_path(), error);

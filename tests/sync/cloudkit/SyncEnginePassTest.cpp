@@ -343,7 +343,7 @@ TEST_F(SyncEnginePassTest, ARemoteUpdateReplacesAnOwedLocalEditWhichIsKeptAside)
     ASSERT_TRUE(initialSync(*b));
     auto onB = itemOf(*target, kKept);
     onB->setValue(Value("edited on B"), "DESCRIPTION");
-    auto controller = ItemICFactory::ItemInterationControllerWithItem(onB);
+    auto controller = ItemICFactory().ItemInterationControllerWithItem(onB);
     ASSERT_TRUE(controller && controller->saveFileInfo());
     const auto infoOnB = file_structure::URLForItem(kKept, kCategoryID, FileTypeItemInfo, *target);
     ASSERT_TRUE(infoOnB);

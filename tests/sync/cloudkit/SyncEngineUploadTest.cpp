@@ -274,7 +274,7 @@ TEST_F(SyncEngineUploadTest, AParkedRowBlocksNoOther) {
 TEST_F(SyncEngineUploadTest, AnItemTooBigIsParkedWithOneWarningMarkedAndNotSentAgain) {
     startA();
     const auto marked = [&](const std::shared_ptr<ITEM>& item) {
-        auto controller = ItemICFactory::ItemInterationControllerWithItem(item);
+        auto controller = ItemICFactory().ItemInterationControllerWithItem(item);
         EXPECT_TRUE(controller);
         return controller && controller->isMarkedTooBigForCloudKit();
     };

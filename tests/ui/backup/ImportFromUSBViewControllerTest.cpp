@@ -65,7 +65,7 @@ protected:
             *local(), nullptr, std::vector<platform::NSSortDescriptor>{});
         if (!items) return titles;
         for (const auto& item : *items)
-            if (item->CAT_NAME() == std::optional<std::string>(kTarget)) titles.push_back(ItemICFactory::ItemInterationControllerWithItem(item)->title().value_or("?"));
+            if (item->CAT_NAME() == std::optional<std::string>(kTarget)) titles.push_back(ItemICFactory().ItemInterationControllerWithItem(item)->title().value_or("?"));
         return titles;
     }
     std::shared_ptr<platform::UIAlertController> alert() const {

@@ -57,7 +57,7 @@ protected:
 
     // A committed file item (its kind follows the name's extension).
     std::shared_ptr<ItemInterationController> addFile(const std::string& name, const std::string& content) {
-        auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile(name, content), name, categoryIC());
+        auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile(name, content), name, categoryIC());
         EXPECT_TRUE(item);
         if (!item) return nullptr;
         EXPECT_TRUE(item->commitChangesWithChangeNotification(false));

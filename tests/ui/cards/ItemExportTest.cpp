@@ -94,7 +94,7 @@ TEST_F(ItemExportTest, FailuresAnswerNoAndAFailedMoveIsShown) {
 
 TEST_F(ItemExportTest, FileWaitingForImportIsCopiedNotTakenAway) {
     const auto source = incomingFile("plan.pdf", "only copy");
-    auto item = ItemICFactory::createNewItemICWithFileURL(source, "plan.pdf", categoryIC());
+    auto item = ItemICFactory().createNewItemICWithFileURL(source, "plan.pdf", categoryIC());
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->cacheFileToImportToBeSaved());
     std::vector<fs::path> written;

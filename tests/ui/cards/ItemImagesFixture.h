@@ -91,7 +91,7 @@ protected:
 
     // A committed file item holding `content` under `name`.
     std::shared_ptr<ItemInterationController> committedFileItem(const std::string& name, const std::string& content) {
-        auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile(name, content), name, categoryIC());
+        auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile(name, content), name, categoryIC());
         if (!item || !item->commitChangesWithChangeNotification(false)) return nullptr;
         return item;
     }

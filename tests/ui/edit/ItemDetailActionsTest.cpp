@@ -81,7 +81,7 @@ protected:
         const auto incoming = root() / "incoming";
         std::filesystem::create_directories(incoming);
         std::ofstream(incoming / name, std::ios::binary) << content;
-        auto item = ItemICFactory::createNewItemICWithFileURL(incoming / name, name, categoryIC());
+        auto item = ItemICFactory().createNewItemICWithFileURL(incoming / name, name, categoryIC());
         EXPECT_TRUE(item);
         if (!item) return nullptr;
         EXPECT_TRUE(item->commitChangesWithChangeNotification(false));

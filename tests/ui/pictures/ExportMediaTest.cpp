@@ -69,7 +69,7 @@ protected:
     }
     // A committed document item of the test category.
     std::shared_ptr<ItemInterationController> documentItem(const std::string& name, const platform::Bytes& content) {
-        auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile(name, content), name, categoryIC());
+        auto item = ItemICFactory().createNewItemICWithFileURL(incomingFile(name, content), name, categoryIC());
         if (!item || !item->commitChangesWithChangeNotification(false)) return nullptr;
         return item;
     }
