@@ -26,6 +26,7 @@ namespace kestrin {
 
 class CATEGORY;
 class ContextObject;
+class ContextObjectFactory;
 class DataKeyFactory;
 class ITEM;
 
@@ -65,7 +66,8 @@ public:
     // The registry of the process's stores, on the process's data keys.
     static std::shared_ptr<ContextManagement> sharedInstance();
 
-    // A registry whose stores are read with the keys of `dataKeys`.
+    // A registry whose stores are read with the keys of `dataKeys`; it keeps
+    // its own temporary keys of the cloud kinds (storeFactory).
     explicit ContextManagement(std::shared_ptr<DataKeyFactory> dataKeys);
     ContextManagement(const ContextManagement&) = delete;
     ContextManagement& operator=(const ContextManagement&) = delete;
@@ -74,6 +76,9 @@ public:
 
     // The data keys the registry's stores are read with.
     const std::shared_ptr<DataKeyFactory>& dataKeys() const { return dataKeys_; }
+    // The temporary salts and master keys of the cloud kinds for the stores
+    // this registry opens (made at unlock, wiped at lock).
+    const std::shared_ptr<ContextObjectFactory>& storeFactory() const { return storeFactory_; }
 
     // ---- Registration ----
     // Records the coordinator and the started flag under the store's name.
@@ -99,7 +104,8 @@ public:
 
     bool fakeSafeState() const;
     void setFakeSafeState(bool state);
-    // The vault is unlocked: the data keys are in memory.
+    // The vault is unlocked: the data keys of this registry / of the app's are in memory.
+    bool isUnlocked() const;
     static bool isVaultUnlocked();
 
     // ---- Opening stacks ----
@@ -148,7 +154,8 @@ public:
     std::shared_ptr<ContextObject> availableFileContextImportBackup() const;
     std::shared_ptr<ContextObject> availableFileContextDropboxWithAccountID(const std::string& accountID) const;
     std::shared_ptr<ContextObject> availableCloudKitContextWithID(const std::string& accountID) const;
-    // A user-available store is shared across devices.
+    // A user-available store of this registry / of the app's is shared across devices.
+    bool hasSharedAndSynchronizedContext() const;
     static bool isAtLeastOneSharedAndSynchronizedContext();
 
     // ---- Launch, synchronisation and keys ----
@@ -178,7 +185,9 @@ public:
 
     // ---- Default synchronisation store ----
     // The store new categories go to: the one named by
-    // "defaultSynchronizationLocation" (null when not open), else the local store.
+    // "defaultSynchronizationLocation" (null when not open), else the local
+    // store; of this registry / of the app's.
+    std::shared_ptr<ContextObject> defaultSynchronizationContext() const;
     static std::shared_ptr<ContextObject> defaultSyncContext();
     static void setDefaultSyncContextName(const std::string& name);
     static void setDefaultSyncContext(const std::shared_ptr<ContextObject>& store);
@@ -251,6 +260,7 @@ private:
     std::shared_ptr<ContextObject> openStore(const std::string& name) const;
 
     const std::shared_ptr<DataKeyFactory> dataKeys_;
+    const std::shared_ptr<ContextObjectFactory> storeFactory_;
     mutable platform::Mutex mutex_;
     std::map<std::string, Entry> registry_ KESTRIN_GUARDED_BY(mutex_);
     std::set<std::string> damagedStores_ KESTRIN_GUARDED_BY(mutex_);
