@@ -27,6 +27,7 @@
 #include "store/ErrorManagement.h"
 #include "store/FirstKeyFile.h"
 #include "store/PasswordClassFake.h"
+#include "store/Vault.h"
 #include "store/VaultKeyFile.h"
 
 namespace kestrin {
@@ -111,33 +112,31 @@ bool PasswordClassMain::isPasswordGood(const std::optional<std::string>& passwor
 
 std::optional<std::string> PasswordClassMain::passwordType() { return PasswordTypes::mainPasswordType(); }
 
-bool PasswordClassMain::changeCurrentPassword(const std::optional<std::string>& currentPassword,
-                                              const std::optional<std::string>& newPassword,
-                                              const std::optional<std::string>& type, const std::string& question1,
-                                              const std::string& answer1, const std::string& question2,
-                                              const std::string& answer2) {
+bool PasswordClassMain::changePasscode(const std::optional<std::string>& currentPassword,
+                                       const std::optional<std::string>& newPassword,
+                                       const std::optional<std::string>& type, const SecurityQuestions& questions) {
     platform::assertMainQueue();
     // The main key file still in the legacy form is rewritten first, with
     // the current passcode (nothing changes for a wrong one).
     VaultKeyFile::upgradeIfPending(VaultKeyFile::keyFileForContextNamed(ContextManagement::kDefaultContextName),
                                    currentPassword, ContextManagement::kDefaultContextName);
 
-    if (!changePassword(currentPassword, newPassword, type, question1, answer1, question2, answer2)) return false;
+    if (!changePassword(currentPassword, newPassword, type, questions.question1, questions.answer1,
+                        questions.question2, questions.answer2))
+        return false;
 
     publishToEnvironment(passwordType());
     if (auto env = environment()) env->passwordDidChange(*newPassword);
 
     // The temporary keys of the cloud kinds were derived from the old
     // passcode: they are made again by the new login (or the next one).
-    ContextObjectFactory::sharedInstance()->removeAllTempMasterKeyAndSalt();
+    vault()->stores()->storeFactory()->removeAllTempMasterKeyAndSalt();
     if (AuthenticationManagement::isAuthenticated()) AuthenticationManagement::authenticateWithMainPassword(newPassword);
     return true;
 }
 
-bool PasswordClassMain::setPasswordForTheFirstTime(const std::optional<std::string>& password,
-                                                   const std::optional<std::string>& type, const std::string& question1,
-                                                   const std::string& answer1, const std::string& question2,
-                                                   const std::string& answer2) {
+bool PasswordClassMain::setUpPasscode(const std::optional<std::string>& password,
+                                      const std::optional<std::string>& type, const SecurityQuestions& questions) {
     platform::assertMainQueue();
     // Checked before anything is written: a set-up over an existing vault
     // would change its type and make it unreadable.
@@ -154,10 +153,12 @@ bool PasswordClassMain::setPasswordForTheFirstTime(const std::optional<std::stri
     // extension's settings describe a vault, so none of them is written before
     // the vault exists. A set-up that fails leaves nothing a retry would trip on.
     const std::optional<std::string> newType = PasswordTypes::normalized(type);
-    if (!createFirstKeyFile(EncFileManagement::fileAppKeys(), password, newType, kFirstInstallationContext))
+    if (!createFirstKeyFile(*vault()->dataKeys(), EncFileManagement::fileAppKeys(), password, newType,
+                            kFirstInstallationContext))
         return false;
     const MainPasswordRecovery::Snapshot previousEntries = MainPasswordRecovery::snapshot();
-    if (!MainPasswordRecovery::saveEntries(*password, question1, answer1, question2, answer2)) {
+    if (!MainPasswordRecovery::saveEntries(*password, questions.question1, questions.answer1, questions.question2,
+                                           questions.answer2)) {
         if (!MainPasswordRecovery::restore(previousEntries))
             DDLogError("The earlier recovery entries could not be put back");
         platform::Error removal;
@@ -169,7 +170,7 @@ bool PasswordClassMain::setPasswordForTheFirstTime(const std::optional<std::stri
     storeTypeAndStamp(type);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kPasswordTypeChangedNotification, this);
     publishToEnvironment(passwordType());
-    PasswordClassFake().setFakeSafePasswordCodeType(passwordType());
+    PasswordClassFake(vault()).setFakeSafePasswordCodeType(passwordType());
     return true;
 }
 
@@ -188,7 +189,8 @@ std::optional<std::string> PasswordClassMain::getSecurityQuestionWithPreviousQue
 
 bool PasswordClassMain::createFirstRandomKeyWithPassword(const std::optional<std::string>& password) {
     platform::assertMainQueue();
-    return createFirstKeyFile(EncFileManagement::fileAppKeys(), password, passwordType(), kFirstInstallationContext);
+    return createFirstKeyFile(*vault()->dataKeys(), EncFileManagement::fileAppKeys(), password, passwordType(),
+                              kFirstInstallationContext);
 }
 
 bool PasswordClassMain::changePassword(const std::optional<std::string>& currentPassword,
@@ -221,8 +223,8 @@ bool PasswordClassMain::changePassword(const std::optional<std::string>& current
         return false;
     }
     platform::Error error;
-    if (!DataKeyFactory::sharedInstance()->changeDataKeyEncryptionAtPath(EncFileManagement::fileAppKeys(),
-                                                                         oldKey->span(), newKey->span(), &error)) {
+    if (!vault()->dataKeys()->changeDataKeyEncryptionAtPath(EncFileManagement::fileAppKeys(), oldKey->span(),
+                                                           newKey->span(), &error)) {
         if (!MainPasswordRecovery::restore(previousEntries))
             DDLogError("The earlier recovery entries could not be put back");
         ErrorManagement::displayCriticalError(error, kSettingLoginControllerContext);
@@ -232,7 +234,7 @@ bool PasswordClassMain::changePassword(const std::optional<std::string>& current
     storeTypeAndStamp(newType);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kPasswordTypeChangedNotification, this);
 
-    for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
+    for (const auto& store : vault()->stores()->userAvailableFileContext()) {
         if (!store->synchronized()) continue;
         store->updateMasterKeyForPassword(newPassword);
         Keys::updateAllContextKeysFromAppCentralKeyFile(store);
@@ -240,7 +242,7 @@ bool PasswordClassMain::changePassword(const std::optional<std::string>& current
 
     // The decoy vault's master key is derived with the main type: a decoy
     // code defined under another type no longer opens it.
-    PasswordClassFake fake;
+    PasswordClassFake fake(vault());
     if (fake.getFakeSafePasswordCodeType() != newType) {
         if (fake.isFakeSafeAvailable())
             if (auto env = environment()) env->decoySafeWasTurnedOff();
