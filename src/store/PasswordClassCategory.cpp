@@ -105,10 +105,9 @@ bool PasswordClassCategory::isPasswordGood(const std::optional<std::string>& pas
 
 std::optional<std::string> PasswordClassCategory::passwordType() { return typeWithDefault(getPasswordTypeWithKey(kSealKey)); }
 
-bool PasswordClassCategory::changePasscode(const std::optional<std::string>& currentPassword,
-                                           const std::optional<std::string>& newPassword,
-                                           const std::optional<std::string>& type, const SecurityQuestions& questions) {
+bool PasswordClassCategory::changePasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
+    const std::optional<std::string>& currentPassword = entry.currentPassword;
     auto category = currentCategory();
     auto record = category ? category->categoryRecord() : nullptr;
     if (record && isPasswordSetup()) {
@@ -121,18 +120,17 @@ bool PasswordClassCategory::changePasscode(const std::optional<std::string>& cur
                                        AuthenticationManagement::isAuthenticated();
         if (!isPassword && !isRecoveredDigest) return false;
     }
-    if (!saveUserPassword(newPassword, type, questions.question1, questions.answer1, questions.question2,
-                          questions.answer2))
+    if (!saveUserPassword(entry.newPassword, entry.passwordType, entry.question1, entry.answer1, entry.question2,
+                          entry.answer2))
         return false;
-    category->authenticatePassword(*newPassword);
+    category->authenticatePassword(*entry.newPassword);
     return category->commitChangesWithChangeNotification(false);
 }
 
-bool PasswordClassCategory::setUpPasscode(const std::optional<std::string>& password,
-                                          const std::optional<std::string>& type, const SecurityQuestions& questions) {
+bool PasswordClassCategory::setUpPasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
-    if (!saveUserPassword(password, type, questions.question1, questions.answer1, questions.question2,
-                          questions.answer2))
+    if (!saveUserPassword(entry.newPassword, entry.passwordType, entry.question1, entry.answer1, entry.question2,
+                          entry.answer2))
         return false;
     auto category = currentCategory();
     return category && category->commitChangesWithChangeNotification(false);

@@ -100,12 +100,9 @@ protected:
     // password with saveUserPassword, counts the category as opened with it
     // and commits the category without notification (answering the commit's
     // result). Otherwise stores nothing and answers NO.
-    bool changePasscode(const std::optional<std::string>& currentPassword,
-                        const std::optional<std::string>& newPassword, const std::optional<std::string>& passwordType,
-                        const SecurityQuestions& questions) override;
+    bool changePasscode(const PasscodeEntry& entry) override;
     // saveUserPassword, then the commit without notification.
-    bool setUpPasscode(const std::optional<std::string>& password, const std::optional<std::string>& passwordType,
-                       const SecurityQuestions& questions) override;
+    bool setUpPasscode(const PasscodeEntry& entry) override;
 
 private:
     // The values of the category records are sealed and opened by the vault's files.

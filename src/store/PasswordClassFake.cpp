@@ -34,15 +34,15 @@ bool PasswordClassFake::isPasswordGood(const std::optional<std::string>& passwor
 
 std::optional<std::string> PasswordClassFake::passwordType() { return getFakeSafePasswordCodeType(); }
 
-bool PasswordClassFake::changePasscode(const std::optional<std::string>& currentPassword,
-                                       const std::optional<std::string>& newPassword,
-                                       const std::optional<std::string>& type, const SecurityQuestions&) {
+bool PasswordClassFake::changePasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
+    const std::optional<std::string>& newPassword = entry.newPassword;
+    const std::optional<std::string>& type = entry.passwordType;
     const std::optional<std::string> newType = type ? type : PasswordTypes::mainPasswordType();
     std::optional<std::string> oldType = getFakeSafePasswordCodeType();
     if (!oldType) oldType = PasswordTypes::mainPasswordType();
     std::optional<SecureBytes> newKey = MasterKeyManagement::generateKeyDataWithPassword(newPassword, newType);
-    std::optional<SecureBytes> oldKey = MasterKeyManagement::generateKeyDataWithPassword(currentPassword, oldType);
+    std::optional<SecureBytes> oldKey = MasterKeyManagement::generateKeyDataWithPassword(entry.currentPassword, oldType);
     if (!newKey) return false;
     // A wrong old code reads no key from "fakekeys": the re-keying refuses
     // and the file stays as it was.
@@ -58,9 +58,10 @@ bool PasswordClassFake::changePasscode(const std::optional<std::string>& current
     return true;
 }
 
-bool PasswordClassFake::setUpPasscode(const std::optional<std::string>& password,
-                                      const std::optional<std::string>& type, const SecurityQuestions&) {
+bool PasswordClassFake::setUpPasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
+    const std::optional<std::string>& password = entry.newPassword;
+    const std::optional<std::string>& type = entry.passwordType;
     const std::optional<std::string> codeType = type ? type : PasswordTypes::mainPasswordType();
     if (!createFirstKeyFile(*vault()->dataKeys(), EncFileManagement::fileAppFakeKeys(), password, codeType,
                             kDecoySafeContext))

@@ -61,17 +61,14 @@ protected:
     // when none); on success keeps the new code and type and turns the decoy
     // safe on. A wrong old code answers NO and changes nothing. The questions
     // play no part.
-    bool changePasscode(const std::optional<std::string>& currentPassword,
-                        const std::optional<std::string>& newPassword, const std::optional<std::string>& passwordType,
-                        const SecurityQuestions& questions) override;
+    bool changePasscode(const PasscodeEntry& entry) override;
     // Writes "fakekeys" with one new data key for this device under the
     // master key of the code and type, gives the decoy store its default
     // categories and keeps the code and type. Refuses (critical error "Decoy
     // Safe", nothing changed) when "fakekeys" exists: re-key it through the
     // change instead. A write failure is reported the same way. The questions
     // play no part.
-    bool setUpPasscode(const std::optional<std::string>& password, const std::optional<std::string>& passwordType,
-                       const SecurityQuestions& questions) override;
+    bool setUpPasscode(const PasscodeEntry& entry) override;
 };
 
 }  // namespace kestrin

@@ -112,32 +112,31 @@ bool PasswordClassMain::isPasswordGood(const std::optional<std::string>& passwor
 
 std::optional<std::string> PasswordClassMain::passwordType() { return PasswordTypes::mainPasswordType(); }
 
-bool PasswordClassMain::changePasscode(const std::optional<std::string>& currentPassword,
-                                       const std::optional<std::string>& newPassword,
-                                       const std::optional<std::string>& type, const SecurityQuestions& questions) {
+bool PasswordClassMain::changePasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
     // The main key file still in the legacy form is rewritten first, with
     // the current passcode (nothing changes for a wrong one).
     VaultKeyFile::upgradeIfPending(VaultKeyFile::keyFileForContextNamed(ContextManagement::kDefaultContextName),
-                                   currentPassword, ContextManagement::kDefaultContextName);
+                                   entry.currentPassword, ContextManagement::kDefaultContextName);
 
-    if (!changePassword(currentPassword, newPassword, type, questions.question1, questions.answer1,
-                        questions.question2, questions.answer2))
+    if (!changePassword(entry.currentPassword, entry.newPassword, entry.passwordType, entry.question1, entry.answer1,
+                        entry.question2, entry.answer2))
         return false;
 
     publishToEnvironment(passwordType());
-    if (auto env = environment()) env->passwordDidChange(*newPassword);
+    if (auto env = environment()) env->passwordDidChange(*entry.newPassword);
 
     // The temporary keys of the cloud kinds were derived from the old
     // passcode: they are made again by the new login (or the next one).
     vault()->stores()->storeFactory()->removeAllTempMasterKeyAndSalt();
-    if (AuthenticationManagement::isAuthenticated()) AuthenticationManagement::authenticateWithMainPassword(newPassword);
+    if (AuthenticationManagement::isAuthenticated())
+        AuthenticationManagement::authenticateWithMainPassword(entry.newPassword);
     return true;
 }
 
-bool PasswordClassMain::setUpPasscode(const std::optional<std::string>& password,
-                                      const std::optional<std::string>& type, const SecurityQuestions& questions) {
+bool PasswordClassMain::setUpPasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
+    const std::optional<std::string>& password = entry.newPassword;
     // Checked before anything is written: a set-up over an existing vault
     // would change its type and make it unreadable.
     if (isPasswordAlreadySetup()) {
@@ -152,13 +151,12 @@ bool PasswordClassMain::setUpPasscode(const std::optional<std::string>& password
     // The key file comes first: the type, the recovery entries and the
     // extension's settings describe a vault, so none of them is written before
     // the vault exists. A set-up that fails leaves nothing a retry would trip on.
-    const std::optional<std::string> newType = PasswordTypes::normalized(type);
+    const std::optional<std::string> newType = PasswordTypes::normalized(entry.passwordType);
     if (!createFirstKeyFile(*vault()->dataKeys(), EncFileManagement::fileAppKeys(), password, newType,
                             kFirstInstallationContext))
         return false;
     const MainPasswordRecovery::Snapshot previousEntries = MainPasswordRecovery::snapshot();
-    if (!MainPasswordRecovery::saveEntries(*password, questions.question1, questions.answer1, questions.question2,
-                                           questions.answer2)) {
+    if (!MainPasswordRecovery::saveEntries(*password, entry.question1, entry.answer1, entry.question2, entry.answer2)) {
         if (!MainPasswordRecovery::restore(previousEntries))
             DDLogError("The earlier recovery entries could not be put back");
         platform::Error removal;
@@ -167,7 +165,7 @@ bool PasswordClassMain::setUpPasscode(const std::optional<std::string>& password
         ErrorManagement::displayCriticalError(errorRecoveryEntriesNotSaved(), kFirstInstallationContext);
         return false;
     }
-    storeTypeAndStamp(type);
+    storeTypeAndStamp(entry.passwordType);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kPasswordTypeChangedNotification, this);
     publishToEnvironment(passwordType());
     PasswordClassFake(vault()).setFakeSafePasswordCodeType(passwordType());

@@ -107,17 +107,14 @@ protected:
     // off when its type differs; tells the environment; regenerates the
     // temporary keys of the cloud kinds and, when the vault was unlocked,
     // logs in again with the new passcode.
-    bool changePasscode(const std::optional<std::string>& currentPassword,
-                        const std::optional<std::string>& newPassword, const std::optional<std::string>& passwordType,
-                        const SecurityQuestions& questions) override;
+    bool changePasscode(const PasscodeEntry& entry) override;
     // Refuses (critical error "FirstInstallation", nothing changed) when a key
     // file "keys" exists: a vault is never replaced by a set-up. Otherwise
     // creates "keys" first, then stores the recovery entries, the type and the
     // date, tells the environment and gives the decoy slot the same type. A
     // failure (reported under "FirstInstallation") leaves neither a key file
     // nor a type, so the set-up can be tried again. The set-up does not log in.
-    bool setUpPasscode(const std::optional<std::string>& password, const std::optional<std::string>& passwordType,
-                       const SecurityQuestions& questions) override;
+    bool setUpPasscode(const PasscodeEntry& entry) override;
 };
 
 }  // namespace kestrin

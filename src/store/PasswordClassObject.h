@@ -25,9 +25,14 @@ public:
                                 const std::optional<std::string>& passwordType) = 0;
     // The slot's login method, or nothing.
     virtual std::optional<std::string> passwordType() = 0;
-    // The two security questions of a set-up or a change and their answers,
-    // as typed (referred to, not copied, for the length of the call).
-    struct SecurityQuestions {
+    // What a set-up or a change of the passcode is given, as typed (referred
+    // to, not copied, for the length of the call): the current passcode (a
+    // change only), the new one and its type, the two security questions and
+    // their answers.
+    struct PasscodeEntry {
+        const std::optional<std::string>& currentPassword;
+        const std::optional<std::string>& newPassword;
+        const std::optional<std::string>& passwordType;
         const std::string& question1;
         const std::string& answer1;
         const std::string& question2;
@@ -42,14 +47,14 @@ public:
                                const std::optional<std::string>& passwordType, const std::string& question1,
                                const std::string& answer1, const std::string& question2,
                                const std::string& answer2) {
-        return changePasscode(currentPassword, newPassword, passwordType, {question1, answer1, question2, answer2});
+        return changePasscode({currentPassword, newPassword, passwordType, question1, answer1, question2, answer2});
     }
     // The first set-up of the slot (each slot's setUpPasscode).
     bool setPasswordForTheFirstTime(const std::optional<std::string>& password,
                                     const std::optional<std::string>& passwordType, const std::string& question1,
                                     const std::string& answer1, const std::string& question2,
                                     const std::string& answer2) {
-        return setUpPasscode(password, passwordType, {question1, answer1, question2, answer2});
+        return setUpPasscode({std::nullopt, password, passwordType, question1, answer1, question2, answer2});
     }
     // One step of the recovery: 1 the first question; 2 the second question
     // from the first question and its answer; 3 what the slot gives back from
@@ -63,13 +68,8 @@ protected:
     PasswordClassObject(const PasswordClassObject&) = default;
     PasswordClassObject& operator=(const PasswordClassObject&) = default;
 
-    virtual bool changePasscode(const std::optional<std::string>& currentPassword,
-                                const std::optional<std::string>& newPassword,
-                                const std::optional<std::string>& passwordType,
-                                const SecurityQuestions& questions) = 0;
-    virtual bool setUpPasscode(const std::optional<std::string>& password,
-                               const std::optional<std::string>& passwordType,
-                               const SecurityQuestions& questions) = 0;
+    virtual bool changePasscode(const PasscodeEntry& entry) = 0;
+    virtual bool setUpPasscode(const PasscodeEntry& entry) = 0;
 
     // The vault the slot works on.
     const std::shared_ptr<Vault>& vault();
