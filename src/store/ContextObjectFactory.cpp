@@ -8,7 +8,6 @@
 #include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/foundation/Singleton.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
@@ -94,7 +93,7 @@ std::shared_ptr<ContextObjectFactory> ContextObjectFactory::sharedInstance() { r
 
 void ContextObjectFactory::resetSharedInstance() {
     platform::assertMainQueue();
-    sharedInstance()->removeAllTempMasterKeyAndSalt();
+    appRegistry().storeFactory()->removeAllTempMasterKeyAndSalt();
     forgetKindsAndOpeningStep();
 }
 
