@@ -571,6 +571,7 @@ void ContextManagement::removeAllInformationWithCompletion(const Completion& com
         if (!platform::NSUserDefaults::standardUserDefaults()->synchronize()) ok = false;
         if (erase->completion) erase->completion(ok);
     };
+    // Self-destruction erases the device's vault: the app's stores.
     const Stores stores = sharedInstance()->userAvailableFileContext();
     if (stores.empty()) return finish();
     erase->remaining = stores.size();

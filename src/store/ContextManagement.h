@@ -35,6 +35,8 @@ class ITEM;
 // shipped with the app, knows whether the decoy vault is the one unlocked,
 // answers which stores the user sees and queries across them, loads and
 // wipes the store master keys, and erases everything on self-destruction.
+// The static operations that read the registry work on the app's, for the
+// callers above the store that name none.
 // Main thread only, like the contexts it holds (the shared instance itself is
 // made thread-safely).
 class ContextManagement : public std::enable_shared_from_this<ContextManagement> {

@@ -199,6 +199,7 @@ std::optional<fs::path> URLForKeyIniCloudForDeviceID(const std::string& deviceID
 std::optional<fs::path> URLForForLastSearch() {
     auto folder = EncFileManagement::dirPrivateDocument();
     if (!folder) return std::nullopt;
+    // The decoy state of the app's stores picks the file of the vault shown.
     const bool decoy = ContextManagement::sharedInstance()->fakeSafeState();
     return *folder / (std::string("search-") + (decoy ? "R" : "F") + ".data");
 }

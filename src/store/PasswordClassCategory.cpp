@@ -78,6 +78,7 @@ std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const E
     return files.decryptDataWithDeviceRef(record.ENC_PASSWORD(), key);
 }
 
+// The same for the item model.
 std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const CATEGORY& record,
                                                                          const std::string& key) {
     return passwordImageForRecord(*EncFileManagement::sharedInstance(), record, key);
