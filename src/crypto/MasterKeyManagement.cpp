@@ -23,7 +23,7 @@ void wipeInPlace(const std::shared_ptr<SecureBytes>& key) {
 }  // namespace
 
 std::shared_ptr<MasterKeyManagement> MasterKeyManagement::sharedInstance() {
-    // Lives as long as the process.
+    // Lives as long as the process, on the process's data keys.
     static platform::Singleton<MasterKeyManagement> shared(
         nullptr, [] { return std::make_shared<MasterKeyManagement>(DataKeyFactory::sharedInstance()); });
     return shared.get();

@@ -42,6 +42,7 @@
 #include "shell/UpgradeManager.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
+#include "store/Vault.h"
 #include "sync/cloudkit/ActivityStatusManager.h"
 #include "sync/cloudkit/CloudKitContextKind.h"
 #include "sync/cloudkit/CloudKitContextUtils.h"
@@ -131,9 +132,9 @@ void registerPrivateBrowser() {
 
 // The install screens ask for another device's passcode on the join screen,
 // which imports that device's keys under the open vault's master key.
-void registerJoinScreen() {
+void registerJoinScreen(const std::shared_ptr<Vault>& vault) {
     SynchronizedContextAuthenticationViewController::registerStoryboard(std::make_shared<ContextKeysImport>(
-        [] { return MasterKeyManagement::sharedInstance()->masterKey(); }));
+        [masterKeys = vault->masterKeys()] { return masterKeys->masterKey(); }));
     ExternalPasscodeScreen::setFactory(&ExternalPasscodeDelegate::makeScreen);
 }
 
@@ -205,7 +206,8 @@ void AppComposition::registerScreens(const ShellDependencies& services) {
     BrowseStoryboards::registerStoryboards();
     SettingsStoryboards::registerStoryboards();
     BackupScreens::registerScreens();
-    registerJoinScreen();
+    // Services handed over without a vault (a test's) join the process's.
+    registerJoinScreen(services.vault ? services.vault : Vault::app());
     registerSyncScreens();
     registerSynchronizationSettings(services.thumbnails);
     registerPrivateBrowser();
@@ -219,6 +221,8 @@ void AppComposition::registerScreens(const ShellDependencies& services) {
 }
 
 void AppComposition::installServices() {
+    // The app's one vault: the services below that work on it are handed it.
+    dependencies_.vault = Vault::app();
     services_ = std::make_unique<ShellServices>();
     services_->install();
     dependencies_.startUp = StartUpServices::makeForApp();
@@ -241,8 +245,8 @@ void AppComposition::installServices() {
         ActivityStatusManager::sharedInstance()->showStatusBarBackAfterHideTemporary();
     };
     // The first unlock of a launch starts the synchronisation of every linked store.
-    dependencies_.awaiting->startAllSynchronizations = [] {
-        ContextManagement::sharedInstance()->startAllSynchronizationsWithCompletion(nullptr);
+    dependencies_.awaiting->startAllSynchronizations = [stores = dependencies_.vault->stores()] {
+        stores->startAllSynchronizationsWithCompletion(nullptr);
     };
     // Back from the background: the cloud account may have gone or changed
     // meanwhile, as the start-up check finds at launch.

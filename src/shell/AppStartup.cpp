@@ -103,8 +103,9 @@ void AppStartup::startKestrinComponents(platform::RunRecord* run) {
     // A store replacement that a run left half done is put back, or finished.
     const auto storesFolder = VaultInstallation::storesFolder();
     SetAsideStoreRecovery::recoverMissingStores(storesFolder);
-    ContextManagement::sharedInstance()->startAllDB();
-    SetAsideStoreRecovery::removeCopiesOfOpenStores(storesFolder);
+    const auto stores = ContextManagement::sharedInstance();
+    stores->startAllDB();
+    SetAsideStoreRecovery::removeCopiesOfOpenStores(*stores, storesFolder);
     // Items that synchronisation updates from their files get their thumbnails drawn again.
     ItemThumbnailBridge::install();
     // The CloudKit warnings are shown as alerts on the top screen.

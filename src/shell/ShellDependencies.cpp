@@ -13,6 +13,7 @@ void ShellDependencies::forEachSlot(
     visit("extension", extension != nullptr);
     visit("handedOverFiles", handedOverFiles != nullptr);
     visit("startUpMessages", startUpMessages != nullptr);
+    visit("vault", vault != nullptr);
     if (awaiting) {
         awaiting->forEachSlot(visit);
     } else {

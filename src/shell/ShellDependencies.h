@@ -18,6 +18,7 @@ class MissingThumbnails;
 class PasteboardClearing;
 class StartUpMessages;
 class StartUpServices;
+class Vault;
 
 // The services the shell's objects are handed when they are made: the
 // composition root makes one set at launch and gives it to the application
@@ -36,6 +37,9 @@ struct ShellDependencies {
     // writes anything; without one (tests), every start sweeps the leftovers
     // of earlier runs.
     std::shared_ptr<platform::RunRecord> runRecord;
+    // The app's vault, made once by the composition root; a test's services
+    // may come without one.
+    std::shared_ptr<Vault> vault;
 
     // Every service by name, then every slot of the awaiting ones, with
     // whether it is there (for a check of the start-up wiring).

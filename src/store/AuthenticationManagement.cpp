@@ -86,13 +86,13 @@ bool AuthenticationManagement::isAuthenticatedForContext(const ContextObject& st
 bool AuthenticationManagement::authenticateWithMainPassword(const std::optional<std::string>& password,
                                                             platform::Error* error) {
     platform::assertMainQueue();
-    return authentificateForContext(ContextManagement::sharedInstance()->availableDefaultContext(), password, error);
+    return authentificateForContext(Vault::app()->stores()->availableDefaultContext(), password, error);
 }
 
 bool AuthenticationManagement::authenticateWithFakePassword(const std::optional<std::string>& password,
                                                             platform::Error* error) {
     platform::assertMainQueue();
-    return authentificateForContext(ContextManagement::sharedInstance()->availableFakeContext(), password, error);
+    return authentificateForContext(Vault::app()->stores()->availableFakeContext(), password, error);
 }
 
 bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<ContextObject>& store,
@@ -141,7 +141,7 @@ bool AuthenticationManagement::authenticateWithDerivedKey(const std::string& pas
         // Keys of an earlier login are wiped before anything replaces them.
         vault->install(std::move(*keys), std::move(masterKey), password, PasswordTypes::mainPasswordType());
         instance->setKeyFilePath(keyFile);
-        ContextObjectFactory::sharedInstance()->generateTempMasterKeyAndSaltForAllContextWithPassword(password);
+        vault->stores()->storeFactory()->generateTempMasterKeyAndSaltForAllContextWithPassword(password);
         instance->setIsLoggued(true);
     }
     instance->triggerChangeValueForKey(kIsAuthenticatedKey);
@@ -155,7 +155,7 @@ bool AuthenticationManagement::logOut() {
     instance->setKeyFilePath(std::nullopt);
     vault->release();
     instance->setIsLoggued(false);
-    ContextObjectFactory::sharedInstance()->removeAllTempMasterKeyAndSalt();
+    vault->stores()->storeFactory()->removeAllTempMasterKeyAndSalt();
     instance->triggerChangeValueForKey(kIsAuthenticatedKey);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kApplicationDidLockNotification);
     // The decrypted preview copies go; a backup being written stays.

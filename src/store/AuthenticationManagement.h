@@ -24,7 +24,8 @@ class ContextObject;
 // prepares the temporary keys of the cloud kinds. The logout wipes every key,
 // empties the app temporary folder except "BACKUP" and posts
 // "applicationDidLock". A failed login leaves the vault exactly as it was.
-// Main thread, like the stores it unlocks.
+// The static entry points work on the process's login state (sharedInstance)
+// and the app's vault (Vault::app). Main thread, like the stores it unlocks.
 class AuthenticationManagement {
 public:
     static constexpr const char* kApplicationDidLockNotification = "applicationDidLock";

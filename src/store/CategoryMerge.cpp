@@ -12,6 +12,7 @@ namespace kestrin {
 
 namespace {
 
+// The merge's static entry points name no vault: the app's files open and seal the values.
 EncFileManagement& files() { return *EncFileManagement::sharedInstance(); }
 
 ConflictRecord conflict(const std::string& attribute, const std::shared_ptr<platform::NSManagedObject>& imported,

@@ -1,8 +1,10 @@
 // ConfigurationSeed::writeDatabase: the seed as a configuration-store database.
 
 #include <map>
+#include <string_view>
 #include <system_error>
 
+#include "crypto/CryptoSettings.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -187,8 +189,11 @@ private:
     static std::optional<platform::Bytes> encrypt(const std::string& text, const std::string& what,
                                                   platform::Error* error) {
         platform::Bytes bytes(text.begin(), text.end());
-        if (!Crypto::encrypWithDeviceIDIfNecessary(bytes, std::string(ConfigurationSeed::kEncryptDevice),
-                                                   *DataKeyFactory::sharedInstance())) {
+        // The seed's values are sealed for the configuration device, whose key
+        // is built in: no vault's keys take part.
+        static_assert(std::string_view(ConfigurationSeed::kEncryptDevice) == DataKeyFactory::kConfigurationDeviceID);
+        const SecureBytes key = CryptoSettings::configurationKey();
+        if (!Crypto::encryptWithBinaryKey(bytes, key.span())) {
             platform::fail(error, seedError(ConfigurationSeed::kErrorEncryption, "cannot encrypt " + what));
             return std::nullopt;
         }

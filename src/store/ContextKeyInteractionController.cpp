@@ -51,6 +51,7 @@ std::shared_ptr<ContextKeyInteractionController>
 ContextKeyInteractionController::contextKeyInteractionControllerWithContextKey(std::shared_ptr<ContextKey> contextKey) {
     platform::assertMainQueue();
     if (!contextKey) return nullptr;
+    // A caller without the record's store: it is looked up among the app's.
     auto store =
         ContextManagement::sharedInstance()->contextForManagedObjectContext(contextKey->managedObjectContext());
     return contextKeyInteractionControllerWithContextKey(std::move(contextKey), std::move(store));

@@ -98,8 +98,7 @@ bool upgradeDocumentType(int type, const ITEM& item, ContextObject& store, bool 
     const auto itemID = item.ITEM_ID();
     const auto categoryID = item.CAT_NAME();
     if (!itemID) return true;
-    auto files = EncFileManagement::sharedInstance();
-    auto earlier = files->DEPRECATED_getPathForItem(*itemID, type, store, false);
+    auto earlier = EncFileManagement::DEPRECATED_getPathForItem(*itemID, type, store, false);
     if (!earlier || !file_information::fileExist(*earlier)) return true;
     if (!file_information::isDownloaded(*earlier) && isFileTypeMandatory(type)) return false;
     if (!categoryID) return false;
@@ -124,7 +123,7 @@ bool isFileTypeMandatory(int type) { return type == FileTypeFileDocument; }
 
 void removeDocumentTypeFolder(int type, ContextObject& store) {
     platform::assertMainQueue();
-    auto folder = EncFileManagement::sharedInstance()->DEPRECATED_getPathForItem(std::nullopt, type, store, false);
+    auto folder = EncFileManagement::DEPRECATED_getPathForItem(std::nullopt, type, store, false);
     if (!folder || !file_information::fileExist(*folder)) return;
     if (isiCloudStore(store))
         file_structure::coordonateRemoveFileWithCompletion(*folder, nullptr);

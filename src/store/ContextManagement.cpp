@@ -67,6 +67,7 @@ bool isMissingVaultDatabase(const ContextObject& store, const fs::path& path) {
 }
 
 platform::Singleton<ContextManagement>& shared() {
+    // The app's registry is the one on the process's data keys.
     static platform::Singleton<ContextManagement> management(
         &CoreSingletons::group(), [] { return std::make_shared<ContextManagement>(DataKeyFactory::sharedInstance()); });
     return management;
@@ -83,7 +84,8 @@ std::shared_ptr<ContextManagement> ContextManagement::sharedInstance() { return 
 
 void ContextManagement::resetSharedInstance() { shared().reset(); }
 
-ContextManagement::ContextManagement(std::shared_ptr<DataKeyFactory> dataKeys) : dataKeys_(std::move(dataKeys)) {}
+ContextManagement::ContextManagement(std::shared_ptr<DataKeyFactory> dataKeys)
+    : dataKeys_(std::move(dataKeys)), storeFactory_(std::make_shared<ContextObjectFactory>()) {}
 
 // ---- Registration ----
 
@@ -175,7 +177,9 @@ bool ContextManagement::isDatabaseDamaged(const std::string& name) const {
     return damagedStores_.count(name) > 0;
 }
 
-bool ContextManagement::isVaultUnlocked() { return DataKeyFactory::sharedInstance()->availableKeys() != nullptr; }
+bool ContextManagement::isUnlocked() const { return dataKeys_->availableKeys() != nullptr; }
+
+bool ContextManagement::isVaultUnlocked() { return sharedInstance()->isUnlocked(); }
 
 // ---- Opening stacks ----
 
@@ -390,11 +394,15 @@ std::shared_ptr<ContextObject> ContextManagement::availableCloudKitContextWithID
     return openStore(ContextObject::kCloudKitKindName + accountID);
 }
 
-bool ContextManagement::isAtLeastOneSharedAndSynchronizedContext() {
+bool ContextManagement::hasSharedAndSynchronizedContext() const {
     platform::assertMainQueue();
-    for (auto& store : sharedInstance()->userAvailableFileContext())
+    for (auto& store : userAvailableFileContext())
         if (store->shareAcrossMultipleDevice()) return true;
     return false;
+}
+
+bool ContextManagement::isAtLeastOneSharedAndSynchronizedContext() {
+    return sharedInstance()->hasSharedAndSynchronizedContext();
 }
 
 // ---- Launch, synchronisation and keys ----
@@ -402,10 +410,10 @@ bool ContextManagement::isAtLeastOneSharedAndSynchronizedContext() {
 void ContextManagement::startAllDB() {
     platform::assertMainQueue();
     // The app shell relies on these four being open when this returns.
-    ContextObjectFactory::fileContextConfig(nullptr);
-    ContextObjectFactory::fileContextDefault(nullptr);
-    ContextObjectFactory::fileContextFake(nullptr);
-    ContextObjectFactory::fileContextSmartViews(nullptr);
+    ContextObjectFactory::fileContextConfig(*this, nullptr);
+    ContextObjectFactory::fileContextDefault(*this, nullptr);
+    ContextObjectFactory::fileContextFake(*this, nullptr);
+    ContextObjectFactory::fileContextSmartViews(*this, nullptr);
     // The account stores open one after another as each kind's launch completes.
     for (const char* prefix :
          {ContextObjectFactory::kDropbox, ContextObjectFactory::kCloudKit, ContextObjectFactory::kiCloud})
@@ -507,11 +515,15 @@ bool ContextManagement::saveDBForMOC(const std::shared_ptr<platform::NSManagedOb
 
 // ---- Default synchronisation store ----
 
-std::shared_ptr<ContextObject> ContextManagement::defaultSyncContext() {
+std::shared_ptr<ContextObject> ContextManagement::defaultSynchronizationContext() const {
     platform::assertMainQueue();
     auto name = platform::NSUserDefaults::standardUserDefaults()->stringForKey(kDefaultSynchronizationLocationKey);
-    if (name) return sharedInstance()->availableContextWithName(*name);
-    return sharedInstance()->availableDefaultContext();
+    if (name) return availableContextWithName(*name);
+    return availableDefaultContext();
+}
+
+std::shared_ptr<ContextObject> ContextManagement::defaultSyncContext() {
+    return sharedInstance()->defaultSynchronizationContext();
 }
 
 void ContextManagement::setDefaultSyncContextName(const std::string& name) {
@@ -559,6 +571,7 @@ void ContextManagement::removeAllInformationWithCompletion(const Completion& com
         if (!platform::NSUserDefaults::standardUserDefaults()->synchronize()) ok = false;
         if (erase->completion) erase->completion(ok);
     };
+    // Self-destruction erases the device's vault: the app's stores.
     const Stores stores = sharedInstance()->userAvailableFileContext();
     if (stores.empty()) return finish();
     erase->remaining = stores.size();

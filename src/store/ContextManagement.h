@@ -26,6 +26,7 @@ namespace kestrin {
 
 class CATEGORY;
 class ContextObject;
+class ContextObjectFactory;
 class DataKeyFactory;
 class ITEM;
 
@@ -34,6 +35,8 @@ class ITEM;
 // shipped with the app, knows whether the decoy vault is the one unlocked,
 // answers which stores the user sees and queries across them, loads and
 // wipes the store master keys, and erases everything on self-destruction.
+// The static operations that read the registry work on the app's, for the
+// callers above the store that name none.
 // Main thread only, like the contexts it holds (the shared instance itself is
 // made thread-safely).
 class ContextManagement : public std::enable_shared_from_this<ContextManagement> {
@@ -65,7 +68,8 @@ public:
     // The registry of the process's stores, on the process's data keys.
     static std::shared_ptr<ContextManagement> sharedInstance();
 
-    // A registry whose stores are read with the keys of `dataKeys`.
+    // A registry whose stores are read with the keys of `dataKeys`; it keeps
+    // its own temporary keys of the cloud kinds (storeFactory).
     explicit ContextManagement(std::shared_ptr<DataKeyFactory> dataKeys);
     ContextManagement(const ContextManagement&) = delete;
     ContextManagement& operator=(const ContextManagement&) = delete;
@@ -74,6 +78,9 @@ public:
 
     // The data keys the registry's stores are read with.
     const std::shared_ptr<DataKeyFactory>& dataKeys() const { return dataKeys_; }
+    // The temporary salts and master keys of the cloud kinds for the stores
+    // this registry opens (made at unlock, wiped at lock).
+    const std::shared_ptr<ContextObjectFactory>& storeFactory() const { return storeFactory_; }
 
     // ---- Registration ----
     // Records the coordinator and the started flag under the store's name.
@@ -99,7 +106,8 @@ public:
 
     bool fakeSafeState() const;
     void setFakeSafeState(bool state);
-    // The vault is unlocked: the data keys are in memory.
+    // The vault is unlocked: the data keys of this registry / of the app's are in memory.
+    bool isUnlocked() const;
     static bool isVaultUnlocked();
 
     // ---- Opening stacks ----
@@ -148,7 +156,8 @@ public:
     std::shared_ptr<ContextObject> availableFileContextImportBackup() const;
     std::shared_ptr<ContextObject> availableFileContextDropboxWithAccountID(const std::string& accountID) const;
     std::shared_ptr<ContextObject> availableCloudKitContextWithID(const std::string& accountID) const;
-    // A user-available store is shared across devices.
+    // A user-available store of this registry / of the app's is shared across devices.
+    bool hasSharedAndSynchronizedContext() const;
     static bool isAtLeastOneSharedAndSynchronizedContext();
 
     // ---- Launch, synchronisation and keys ----
@@ -178,7 +187,9 @@ public:
 
     // ---- Default synchronisation store ----
     // The store new categories go to: the one named by
-    // "defaultSynchronizationLocation" (null when not open), else the local store.
+    // "defaultSynchronizationLocation" (null when not open), else the local
+    // store; of this registry / of the app's.
+    std::shared_ptr<ContextObject> defaultSynchronizationContext() const;
     static std::shared_ptr<ContextObject> defaultSyncContext();
     static void setDefaultSyncContextName(const std::string& name);
     static void setDefaultSyncContext(const std::shared_ptr<ContextObject>& store);
@@ -251,6 +262,7 @@ private:
     std::shared_ptr<ContextObject> openStore(const std::string& name) const;
 
     const std::shared_ptr<DataKeyFactory> dataKeys_;
+    const std::shared_ptr<ContextObjectFactory> storeFactory_;
     mutable platform::Mutex mutex_;
     std::map<std::string, Entry> registry_ KESTRIN_GUARDED_BY(mutex_);
     std::set<std::string> damagedStores_ KESTRIN_GUARDED_BY(mutex_);

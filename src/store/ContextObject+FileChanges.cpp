@@ -244,7 +244,7 @@ void categoryDidUpdateAtUrl(const std::shared_ptr<ContextObject>& store, const f
             return;
         }
         saveThen(store, batch, [store, categoryID] {
-            if (ContextManagement::isVaultUnlocked() && !categoryID.empty() && store->isCategoryListRefreshAllowed())
+            if (store->registry()->isUnlocked() && !categoryID.empty() && store->isCategoryListRefreshAllowed())
                 postOnMain(kChangeOnCategory, categoryChange({categoryID}, kChangeTypeUpdate));
         });
     });
@@ -266,7 +266,7 @@ void categoryDidDeleteAtUrl(const std::shared_ptr<ContextObject>& store, const f
             store->moc()->deleteObject(category);
             removeCacheFolder(file_structure::URLForCategoryDir(categoryID, *store, true));
             save(*store);
-            if (ContextManagement::isVaultUnlocked() && store->isCategoryListRefreshAllowed())
+            if (store->registry()->isUnlocked() && store->isCategoryListRefreshAllowed())
                 postOnMain(kChangeOnCategory, categoryChange({categoryID}, kChangeTypeDelete));
         }
         post(kCategoryDeleted);
@@ -323,7 +323,7 @@ void itemDidUpdateAtUrl(const std::shared_ptr<ContextObject>& store, const fs::p
             auto delegate = ItemFileChangeDelegate::shared();
             // The pictures drawn from the previous content are outdated.
             if (delegate && store->canDepreciateThumbnails()) delegate->deprecateThumbnails(store, item);
-            if (!ContextManagement::isVaultUnlocked()) return;
+            if (!store->registry()->isUnlocked()) return;
             platform::DispatchQueue::main()->async([store, item, itemID, categoryID, delegate] {
                 if (!categoryID.empty() && store->isCategoryListRefreshAllowed())
                     post(kChangeOnItem, itemChange(categoryID, itemID, kItemChangeUpdateiCloud));
@@ -353,7 +353,7 @@ void itemDidDeleteAtUrl(const std::shared_ptr<ContextObject>& store, const fs::p
             removeCacheFolder(file_structure::URLForItemParentDirectoryForItemID(itemID, categoryID, *store, true));
             store->moc()->deleteObject(item);
             save(*store);
-            if (ContextManagement::isVaultUnlocked() && store->isCategoryListRefreshAllowed())
+            if (store->registry()->isUnlocked() && store->isCategoryListRefreshAllowed())
                 postOnMain(kChangeOnItem, itemChange(categoryID, itemID, kItemChangeDeleteiCloud));
         }
         // The identifier lets a screen tell whether the deletion is of the
@@ -395,7 +395,7 @@ void startSynchCategoriesAndItems(const std::shared_ptr<ContextObject>& store) {
             save(*store);
             deleted.push_back(id);
         }
-        if (!deleted.empty() && ContextManagement::isVaultUnlocked())
+        if (!deleted.empty() && store->registry()->isUnlocked())
             postOnMain(kChangeOnCategory, categoryChange(deleted, kChangeTypeDelete));
     });
 }

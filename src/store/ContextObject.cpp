@@ -46,9 +46,11 @@ std::string fillFormat(const std::string& format, const std::string& value) {
 
 }  // namespace
 
-std::shared_ptr<ContextObject> ContextObject::contextWithName(const std::string& name) {
+std::shared_ptr<ContextObject> ContextObject::contextWithName(const std::string& name,
+                                                              std::weak_ptr<ContextManagement> registry) {
     platform::assertMainQueue();
     auto store = std::make_shared<ContextObject>();
+    store->setRegistry(std::move(registry));
     store->initInfoWithName(name);
     return store;
 }
@@ -101,7 +103,7 @@ void ContextObject::initInfoWithName(const std::string& name) {
         std::string kind = name_;
         for (const char* prefix : {kDropboxKindName, kiCloudKindName, kCloudKitKindName})
             if (startsWith(name_, prefix)) kind = prefix;
-        auto factory = ContextObjectFactory::sharedInstance();
+        const std::shared_ptr<ContextObjectFactory> factory = registry()->storeFactory();
         if (auto temp = factory->tempSaltForContextName(kind)) {
             salt_ = *temp;
             if (auto key = factory->tempMasterKeyForContextName(kind)) masterKey_ = std::move(*key);

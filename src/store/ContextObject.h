@@ -59,8 +59,10 @@ public:
     using ProgressHandler = std::function<void(double)>;
 
     // A store named "FileContext" + the argument without its spaces, with
-    // every path set from that name; nothing is created on disk.
-    static std::shared_ptr<ContextObject> contextWithName(const std::string& name);
+    // every path set from that name, belonging to `registry` (the app's when
+    // none is given) whose temporary keys it may take; nothing is created on disk.
+    static std::shared_ptr<ContextObject> contextWithName(const std::string& name,
+                                                          std::weak_ptr<ContextManagement> registry = {});
 
     ContextObject() = default;
     virtual ~ContextObject();

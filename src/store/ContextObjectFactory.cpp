@@ -8,7 +8,6 @@
 #include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/foundation/Singleton.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
@@ -20,11 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-platform::Singleton<ContextObjectFactory>& sharedFactory() {
-    static platform::Singleton<ContextObjectFactory> factory(&CoreSingletons::group(), nullptr,
-                                                            [] { ContextObjectFactory::resetSharedInstance(); });
-    return factory;
-}
+// The openers that name no registry serve the callers above the store: they
+// open in the app's.
+ContextManagement& appRegistry() { return *ContextManagement::sharedInstance(); }
 
 std::mutex& kindsMutex() {
     static std::mutex m;
@@ -41,6 +38,22 @@ std::function<void()>& smartViewsOpeningStep() {
     return step;
 }
 
+// The kinds and the smart-views step are registered for the process; a reset
+// of the core forgets them with the stores (whose registry takes its
+// temporary keys with it).
+void forgetKindsAndOpeningStep() {
+    {
+        std::lock_guard<std::mutex> lock(kindsMutex());
+        kinds().clear();
+    }
+    smartViewsOpeningStep() = nullptr;
+}
+
+const bool kJoinsCoreReset = [] {
+    CoreSingletons::group().add(&forgetKindsAndOpeningStep);
+    return true;
+}();
+
 bool hasPrefix(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Icon-font characters of the app's icon font.
@@ -50,9 +63,9 @@ constexpr const char* kIconDropbox = "\uF164";
 constexpr const char* kIconiCloud = "\uF0C2";
 constexpr const char* kIconCloudKit = "\uE6A6";
 
-void finishOpening(const std::shared_ptr<ContextObject>& store,
+void finishOpening(ContextManagement& registry, const std::shared_ptr<ContextObject>& store,
                    const ContextObjectFactory::StoreCompletion& completion) {
-    ContextManagement::sharedInstance()->managedObjectContextForType(
+    registry.managedObjectContextForType(
         store, [&](bool ok, std::shared_ptr<platform::NSManagedObjectContext>) {
             if (completion) completion(ok ? store : nullptr);
         });
@@ -76,14 +89,12 @@ void configureCloudStore(ContextObject& store, const std::string& accountID, con
 
 }  // namespace
 
-std::shared_ptr<ContextObjectFactory> ContextObjectFactory::sharedInstance() { return sharedFactory().get(); }
+std::shared_ptr<ContextObjectFactory> ContextObjectFactory::sharedInstance() { return appRegistry().storeFactory(); }
 
 void ContextObjectFactory::resetSharedInstance() {
     platform::assertMainQueue();
-    if (auto factory = sharedFactory().take()) factory->removeAllTempMasterKeyAndSalt();
-    std::lock_guard<std::mutex> lock(kindsMutex());
-    kinds().clear();
-    smartViewsOpeningStep() = nullptr;
+    appRegistry().storeFactory()->removeAllTempMasterKeyAndSalt();
+    forgetKindsAndOpeningStep();
 }
 
 void ContextObjectFactory::setSmartViewsOpeningStep(std::function<void()> step) {
@@ -109,9 +120,13 @@ std::shared_ptr<RemoteContextKind> ContextObjectFactory::remoteKind(const std::s
 
 void ContextObjectFactory::fileContextWithName(const std::string& shortName, const ConfigBlock& configBlock,
                                                const StoreCompletion& completion) {
+    fileContextWithName(appRegistry(), shortName, configBlock, completion);
+}
+
+void ContextObjectFactory::fileContextWithName(ContextManagement& registry, const std::string& shortName,
+                                               const ConfigBlock& configBlock, const StoreCompletion& completion) {
     platform::assertMainQueue();
-    auto registry = ContextManagement::sharedInstance();
-    if (auto open = registry->availableContextWithName(ContextObject::kNamePrefix + shortName)) {
+    if (auto open = registry.availableContextWithName(ContextObject::kNamePrefix + shortName)) {
         if (completion) completion(open);
         return;
     }
@@ -122,17 +137,21 @@ void ContextObjectFactory::fileContextWithName(const std::string& shortName, con
         if (auto kind = remoteKind(prefix)) store = kind->contextWithName(shortName);
         break;
     }
-    if (!store) store = ContextObject::contextWithName(shortName);
+    if (!store) store = ContextObject::contextWithName(shortName, registry.weak_from_this());
     if (configBlock) configBlock(*store);
     store->regenerateAllContextPath();
-    finishOpening(store, completion);
+    finishOpening(registry, store, completion);
 }
 
 void ContextObjectFactory::fileContextConfig(const StoreCompletion& completion) {
+    fileContextConfig(appRegistry(), completion);
+}
+
+void ContextObjectFactory::fileContextConfig(ContextManagement& registry, const StoreCompletion& completion) {
     platform::assertMainQueue();
     fileContextWithName(
-        kConfig,
-        [](ContextObject& store) {
+        registry, kConfig,
+        [&registry](ContextObject& store) {
             store.setDisplayName(platform::NSLocalizedString("Config Database"));
             const fs::path container = EncFileManagement::dirConfig_NoBackup().value_or(
                 EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName / EncFileManagement::kConfigDataName);
@@ -141,7 +160,7 @@ void ContextObjectFactory::fileContextConfig(const StoreCompletion& completion) 
             store.updateAllPathDependingOnContextDirectoryPath();
             store.setDataKeyDirectory({});
             store.setDataBasePath(container / "KestrinHD.sqlite");
-            store.setManagedObjectModel(ContextManagement::sharedInstance()->configManagedObjectModel());
+            store.setManagedObjectModel(registry.configManagedObjectModel());
             store.setSalt(std::nullopt);
             store.setSynchronized(false);
             store.setIconName("IconSectionCategory_SmartView-dark.png");
@@ -150,9 +169,13 @@ void ContextObjectFactory::fileContextConfig(const StoreCompletion& completion) 
 }
 
 void ContextObjectFactory::fileContextDefault(const StoreCompletion& completion) {
+    fileContextDefault(appRegistry(), completion);
+}
+
+void ContextObjectFactory::fileContextDefault(ContextManagement& registry, const StoreCompletion& completion) {
     platform::assertMainQueue();
     fileContextWithName(
-        kDefault,
+        registry, kDefault,
         [](ContextObject& store) {
             store.setDisplayName(platform::NSLocalizedString("Local"));
             store.setSalt(platform::toBytes(CryptoHelper::getDeviceID()));
@@ -164,9 +187,13 @@ void ContextObjectFactory::fileContextDefault(const StoreCompletion& completion)
 }
 
 void ContextObjectFactory::fileContextFake(const StoreCompletion& completion) {
+    fileContextFake(appRegistry(), completion);
+}
+
+void ContextObjectFactory::fileContextFake(ContextManagement& registry, const StoreCompletion& completion) {
     platform::assertMainQueue();
     fileContextWithName(
-        kFake,
+        registry, kFake,
         [](ContextObject& store) {
             store.setDisplayName("Decoy Safe");
             store.setSalt(platform::toBytes(CryptoHelper::getDeviceID()));
@@ -176,9 +203,13 @@ void ContextObjectFactory::fileContextFake(const StoreCompletion& completion) {
 }
 
 void ContextObjectFactory::fileContextSmartViews(const StoreCompletion& completion) {
+    fileContextSmartViews(appRegistry(), completion);
+}
+
+void ContextObjectFactory::fileContextSmartViews(ContextManagement& registry, const StoreCompletion& completion) {
     platform::assertMainQueue();
     fileContextWithName(
-        kSmartViews, [](ContextObject&) {},
+        registry, kSmartViews, [](ContextObject&) {},
         [completion](const std::shared_ptr<ContextObject>& store) {
             // A copy: the step may open stores itself.
             if (auto step = smartViewsOpeningStep(); store && step) step();
@@ -188,26 +219,28 @@ void ContextObjectFactory::fileContextSmartViews(const StoreCompletion& completi
 
 void ContextObjectFactory::fileContextImportBackup(const StoreCompletion& completion) {
     platform::assertMainQueue();
+    ContextManagement& registry = appRegistry();
     fileContextWithName(
-        kImportBackup,
-        [](ContextObject& store) {
+        registry, kImportBackup,
+        [&registry](ContextObject& store) {
             const fs::path container = EncFileManagement::dirRestoreBackup().value_or(
                 EncFileManagement::dirTemp() / EncFileManagement::kRestoreFolderName);
             store.setupDisplayName("", container, container / EncFileManagement::kMainKeyFileName, true,
-                                   ContextManagement::sharedInstance()->userManagedObjectModel(), std::nullopt, false);
+                                   registry.userManagedObjectModel(), std::nullopt, false);
         },
         completion);
 }
 
 void ContextObjectFactory::fileContextExportBackup(const StoreCompletion& completion) {
     platform::assertMainQueue();
+    ContextManagement& registry = appRegistry();
     fileContextWithName(
-        kExportBackup,
-        [](ContextObject& store) {
+        registry, kExportBackup,
+        [&registry](ContextObject& store) {
             const fs::path container = EncFileManagement::dirBackup().value_or(EncFileManagement::dirTemp() /
                                                                                EncFileManagement::kBackupFolderName);
             store.setupDisplayName("", container, container / EncFileManagement::kMainKeyFileName, true,
-                                   ContextManagement::sharedInstance()->userManagedObjectModel(), std::nullopt, false);
+                                   registry.userManagedObjectModel(), std::nullopt, false);
             store.setDataKeyDirectory(container);
         },
         completion);
@@ -289,7 +322,7 @@ void ContextObjectFactory::fileContextCloudKitWithAccountID(const std::string& a
 std::vector<std::shared_ptr<ContextObject>> ContextObjectFactory::allDropboxFileContexts() {
     platform::assertMainQueue();
     std::vector<std::shared_ptr<ContextObject>> out;
-    for (auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
+    for (auto& store : appRegistry().userAvailableFileContext())
         if (store->name().find(ContextObject::kDropboxKindName) != std::string::npos) out.push_back(store);
     return out;
 }
@@ -297,7 +330,7 @@ std::vector<std::shared_ptr<ContextObject>> ContextObjectFactory::allDropboxFile
 std::vector<std::shared_ptr<ContextObject>> ContextObjectFactory::alliCloudFileContexts() {
     platform::assertMainQueue();
     std::vector<std::shared_ptr<ContextObject>> out;
-    for (auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
+    for (auto& store : appRegistry().userAvailableFileContext())
         if (store->name().find(ContextObject::kiCloudKindName) != std::string::npos) out.push_back(store);
     return out;
 }

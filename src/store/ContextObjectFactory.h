@@ -14,15 +14,18 @@
 
 namespace kestrin {
 
+class ContextManagement;
 class ContextObject;
 class RemoteContextKind;
 
-// Opens a store by kind: forms its name ("FileContext" + short name), answers
-// the store already open under that name, or makes a store object of the
-// class the name calls for, lets the kind's configuration set its paths,
-// salt, model and icons, builds its stack through the registry and hands the
-// open store over. Also keeps, only while the vault is unlocked, a temporary
-// salt and master key per cloud kind for a cloud store being installed.
+// Opens a store by kind in a registry: forms its name ("FileContext" + short
+// name), answers the store already open under that name, or makes a store
+// object of the class the name calls for, lets the kind's configuration set
+// its paths, salt, model and icons, builds its stack through the registry and
+// hands the open store over. The openers without a registry open in the
+// app's. An instance (one per registry, ContextManagement::storeFactory)
+// keeps, only while the vault is unlocked, a temporary salt and master key
+// per cloud kind for a cloud store being installed.
 // Main thread; every opening completes before it returns.
 class ContextObjectFactory {
 public:
@@ -44,6 +47,7 @@ public:
     // User default whose keys are the registered Dropbox accounts.
     static constexpr const char* kDropboxAccountIDSKey = "DropboxAccountIDS";
 
+    // The temporary keys of the app's registry.
     static std::shared_ptr<ContextObjectFactory> sharedInstance();
     // For tests: forgets the temporary keys and the registered kinds.
     static void resetSharedInstance();
@@ -63,13 +67,21 @@ public:
     // the completion (when given) gets the open store, or null when its stack
     // could not be built. An open store is answered unchanged: the
     // configuration block runs only for a new store.
+    static void fileContextWithName(ContextManagement& registry, const std::string& shortName,
+                                    const ConfigBlock& configBlock, const StoreCompletion& completion);
     static void fileContextWithName(const std::string& shortName, const ConfigBlock& configBlock,
                                     const StoreCompletion& completion);
 
+    // The stores a launch opens first, in `registry`, and the same in the app's.
+    static void fileContextConfig(ContextManagement& registry, const StoreCompletion& completion);
     static void fileContextConfig(const StoreCompletion& completion);
+    static void fileContextDefault(ContextManagement& registry, const StoreCompletion& completion);
     static void fileContextDefault(const StoreCompletion& completion);
+    static void fileContextFake(ContextManagement& registry, const StoreCompletion& completion);
     static void fileContextFake(const StoreCompletion& completion);
+    static void fileContextSmartViews(ContextManagement& registry, const StoreCompletion& completion);
     static void fileContextSmartViews(const StoreCompletion& completion);
+    // The other kinds open in the app's registry.
     static void fileContextImportBackup(const StoreCompletion& completion);
     static void fileContextExportBackup(const StoreCompletion& completion);
     static void fileContextExternalImport(const StoreCompletion& completion);
@@ -78,7 +90,7 @@ public:
     static void fileContextiCloudWithAccountID(const std::string& accountID, const StoreCompletion& completion);
     static void fileContextCloudKitWithAccountID(const std::string& accountID, const StoreCompletion& completion);
 
-    // The user-available stores of a kind.
+    // The user-available stores of a kind (in the app's registry).
     static std::vector<std::shared_ptr<ContextObject>> allDropboxFileContexts();
     static std::vector<std::shared_ptr<ContextObject>> alliCloudFileContexts();
     // The first Dropbox store of the account, or null.

@@ -63,9 +63,8 @@ void ContextObject::disconnectToRemoveServerWithCompletion(const Completion& com
     platform::assertMainQueue();
     if (!isConnectedToRemoteServer_) return succeed(completion, true);
     setIsConnectedToRemoteServer(false);
-    specificDisconnectLogicWithCompletion([completion](bool unlinked) {
-        if (unlinked)
-            ContextManagement::setDefaultSyncContext(ContextManagement::sharedInstance()->availableDefaultContext());
+    specificDisconnectLogicWithCompletion([completion, stores = registry()](bool unlinked) {
+        if (unlinked) ContextManagement::setDefaultSyncContext(stores->availableDefaultContext());
         succeed(completion, unlinked);
     });
 }

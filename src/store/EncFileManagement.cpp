@@ -64,7 +64,7 @@ std::optional<fs::path> underCacheRoot(const char* name, bool nilOnFailure) {
 }  // namespace
 
 std::shared_ptr<EncFileManagement> EncFileManagement::sharedInstance() {
-    // Lives as long as the process.
+    // Lives as long as the process, on the process's data keys.
     static platform::Singleton<EncFileManagement> shared(
         nullptr, [] { return std::make_shared<EncFileManagement>(DataKeyFactory::sharedInstance()); });
     return shared.get();
@@ -80,6 +80,7 @@ fs::path EncFileManagement::dirAppSupport() { return dirLibrary() / "Application
 fs::path EncFileManagement::dirHome() { return platform::DeviceFolder::home(); }
 
 std::optional<fs::path> EncFileManagement::diriCloudContainer() {
+    // The cloud container is the device's: the process's record of it.
     auto path = iCloudKeyManagement::sharedInstance()->iCloudPath();
     if (!path || path->empty()) return std::nullopt;
     return fs::path(*path);

@@ -293,9 +293,10 @@ public:
     // The legacy path of an item's document in the store; with no item, the
     // type's folder for the types whose file is named by the identifier alone.
     // Empty for a type without legacy path. The folder is made when asked.
-    std::optional<std::filesystem::path> DEPRECATED_getPathForItem(const std::optional<std::string>& itemID, int type,
-                                                                   ContextObject& context,
-                                                                   bool withDirectoryCreationIfMissing);
+    // A path of the store's own: it needs no keys.
+    static std::optional<std::filesystem::path> DEPRECATED_getPathForItem(const std::optional<std::string>& itemID,
+                                                                          int type, ContextObject& context,
+                                                                          bool withDirectoryCreationIfMissing);
     bool DEPRECATED_removeFileForItem(const std::string& itemID, int type, ContextObject& context);
     // With keep: the file is moved to "<path>~keep" (an older kept file replaced).
     bool DEPRECATED_removeFileForItem(const std::string& itemID, int type, ContextObject& context,

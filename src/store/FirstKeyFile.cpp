@@ -12,7 +12,7 @@
 
 namespace kestrin {
 
-bool createFirstKeyFile(const std::filesystem::path& keyFile, const std::optional<std::string>& password,
+bool createFirstKeyFile(const DataKeyFactory& dataKeys, const std::filesystem::path& keyFile, const std::optional<std::string>& password,
                         const std::optional<std::string>& passwordType, const std::string& context) {
     if (platform::NSFileManager::fileExistsAtPath(keyFile)) {
         ErrorManagement::displayCriticalError(PasswordClassMain::errorKeyFileAlreadyExists(keyFile.string()), context);
@@ -20,10 +20,9 @@ bool createFirstKeyFile(const std::filesystem::path& keyFile, const std::optiona
     }
     std::optional<SecureBytes> masterKey = MasterKeyManagement::generateKeyDataWithPassword(password, passwordType);
     if (!masterKey) return false;
-    auto dataKeys = DataKeyFactory::sharedInstance();
     const std::string deviceID = CryptoHelper::getDeviceID();
     DataKeyFactory::KeyMap keys;
-    keys.emplace(deviceID, dataKeys->generateRandomKey());
+    keys.emplace(deviceID, dataKeys.generateRandomKey());
     platform::Error error;
     // The identifier salts the master key: a copy of it is kept before the key
     // file exists, so that a lost user default can be recovered from it. A
@@ -33,7 +32,7 @@ bool createFirstKeyFile(const std::filesystem::path& keyFile, const std::optiona
     const bool mainVault = keyFile == EncFileManagement::fileAppKeys();
     if (!(mainVault ? DeviceIdentifier::keepPasswordType(passwordType, &error) : DeviceIdentifier::keepCopy(deviceID, &error)))
         DDLogError("The device identifier could not be kept beside the key files: {}", error.localizedDescription());
-    if (!dataKeys->saveDataKeys(keys, masterKey->span(), keyFile, &error)) {
+    if (!dataKeys.saveDataKeys(keys, masterKey->span(), keyFile, &error)) {
         ErrorManagement::displayCriticalError(error, context);
         return false;
     }

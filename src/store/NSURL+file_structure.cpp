@@ -61,9 +61,14 @@ bool coordinateTwo(const fs::path& source, bool writeSource, const fs::path& des
     return outer && inner;
 }
 
+// The documents of the stores are read and written by the item model and
+// the synchronisation, which hand no vault down to these functions: the
+// process's key holder seals and opens them.
+const DataKeyFactory& processDataKeys() { return *DataKeyFactory::sharedInstance(); }
+
 std::optional<SecureBytes> dataKeyForDevice(const DeviceID& deviceID) {
     if (!deviceID) return std::nullopt;
-    return DataKeyFactory::sharedInstance()->getDataKeyForDevice(*deviceID);
+    return processDataKeys().getDataKeyForDevice(*deviceID);
 }
 
 // Applies the store's protection to a file written with owner-only access.
@@ -194,6 +199,7 @@ std::optional<fs::path> URLForKeyIniCloudForDeviceID(const std::string& deviceID
 std::optional<fs::path> URLForForLastSearch() {
     auto folder = EncFileManagement::dirPrivateDocument();
     if (!folder) return std::nullopt;
+    // The decoy state of the app's stores picks the file of the vault shown.
     const bool decoy = ContextManagement::sharedInstance()->fakeSafeState();
     return *folder / (std::string("search-") + (decoy ? "R" : "F") + ".data");
 }
@@ -520,7 +526,7 @@ bool downloadAndWait(const fs::path& url) {
 // ---- Encrypted documents ----
 
 bool encryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID& deviceID) {
-    if (!Crypto::encrypWithDeviceIDIfNecessary(data, deviceID, *DataKeyFactory::sharedInstance())) return false;
+    if (!Crypto::encrypWithDeviceIDIfNecessary(data, deviceID, processDataKeys())) return false;
     // The new file replaces the old one in one rename: an interrupted write
     // leaves the previous document whole.
     if (NSFileManager::writeAtomically(url, data, EncFileManagement::optionFile())) return true;
@@ -531,7 +537,7 @@ bool encryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID&
 std::optional<platform::Bytes> unecryptedDataWithDeviceID(const fs::path& url, const DeviceID& deviceID) {
     auto bytes = readBoundedData(url);
     if (!bytes) return std::nullopt;
-    if (!Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID, *DataKeyFactory::sharedInstance()))
+    if (!Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID, processDataKeys()))
         return std::nullopt;
     return bytes;
 }
@@ -630,7 +636,7 @@ bool copyFileInClearAtURL(const fs::path& url, const fs::path& destination, cons
 }
 
 bool decryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID& deviceID) {
-    if (!Crypto::decryptWithDeviceIDIfNecessary(data, deviceID, *DataKeyFactory::sharedInstance())) return false;
+    if (!Crypto::decryptWithDeviceIDIfNecessary(data, deviceID, processDataKeys())) return false;
     platform::Error error;
     if (NSFileManager::writeAtomically(url, data, EncFileManagement::optionFile(), &error)) return true;
     ErrorManagement::displayCriticalError(error, "decryptAndWrite");

@@ -51,6 +51,7 @@ std::optional<platform::Bytes> encryptedFileRepresentationOfImage(const std::sha
                                                                   int compression, const DeviceID& deviceID) {
     auto data = fileRepresentationOfImage(image, compression);
     if (!data) return std::nullopt;
+    // The item model hands no vault down here: the process's key holder seals the picture.
     if (!Crypto::encrypWithDeviceIDIfNecessary(*data, deviceID, *DataKeyFactory::sharedInstance())) {
         Encryption::wipeMemory(*data);
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include "store/CATEGORY.h"
 #include "store/EncFileManagement.h"
 #include "store/NSDate+file_Representation.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -26,14 +27,6 @@ std::mutex& providerMutex() {
 PasswordClassCategory::CurrentCategoryProvider& providerSlot() {
     static PasswordClassCategory::CurrentCategoryProvider provider;
     return provider;
-}
-
-std::optional<std::string> open(const std::optional<platform::Bytes>& sealed, const std::string& key) {
-    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(sealed, key);
-}
-
-std::optional<platform::Bytes> sealed(const std::string& text) {
-    return EncFileManagement::sharedInstance()->encryptStringForDeviceRef(text, std::string(kSealKey));
 }
 
 std::shared_ptr<CATEGORY> currentRecord() {
@@ -65,17 +58,41 @@ std::shared_ptr<PasswordClassCategory::Category> PasswordClassCategory::currentC
     return provider ? provider() : nullptr;
 }
 
-bool PasswordClassCategory::isPasswordGoodForRecord(const CATEGORY& record, const std::optional<std::string>& password) {
+bool PasswordClassCategory::isPasswordGoodForRecord(const EncFileManagement& files, const CATEGORY& record,
+                                                    const std::optional<std::string>& password) {
     platform::assertMainQueue();
     if (!password || !AuthenticationManagement::isAuthenticated()) return false;
-    std::optional<std::string> stored = passwordImageForRecord(record, kSealKey);
+    std::optional<std::string> stored = passwordImageForRecord(files, record, kSealKey);
     return stored && !stored->empty() && *stored == CryptoHelper().md5(*password);
 }
 
-std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const CATEGORY& record,
+// The item model's checks name no vault: the app's files open the values.
+bool PasswordClassCategory::isPasswordGoodForRecord(const CATEGORY& record, const std::optional<std::string>& password) {
+    return isPasswordGoodForRecord(*EncFileManagement::sharedInstance(), record, password);
+}
+
+std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const EncFileManagement& files,
+                                                                         const CATEGORY& record,
                                                                          const std::string& key) {
     platform::assertMainQueue();
-    return open(record.ENC_PASSWORD(), key);
+    return files.decryptDataWithDeviceRef(record.ENC_PASSWORD(), key);
+}
+
+// The same for the item model.
+std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const CATEGORY& record,
+                                                                         const std::string& key) {
+    return passwordImageForRecord(*EncFileManagement::sharedInstance(), record, key);
+}
+
+const EncFileManagement& PasswordClassCategory::files() { return *vault()->files(); }
+
+std::optional<std::string> PasswordClassCategory::openSealed(const std::optional<platform::Bytes>& sealed,
+                                                       const std::string& key) {
+    return files().decryptDataWithDeviceRef(sealed, key);
+}
+
+std::optional<platform::Bytes> PasswordClassCategory::seal(const std::string& text) {
+    return files().encryptStringForDeviceRef(text, std::string(kSealKey));
 }
 
 // ---- PasswordClassObject ----
@@ -84,40 +101,38 @@ bool PasswordClassCategory::isPasswordGood(const std::optional<std::string>& pas
                                            const std::optional<std::string>& /*passwordType*/) {
     platform::assertMainQueue();
     auto record = currentRecord();
-    return record && isPasswordGoodForRecord(*record, password);
+    return record && isPasswordGoodForRecord(files(), *record, password);
 }
 
 std::optional<std::string> PasswordClassCategory::passwordType() { return typeWithDefault(getPasswordTypeWithKey(kSealKey)); }
 
-bool PasswordClassCategory::changeCurrentPassword(const std::optional<std::string>& currentPassword,
-                                                  const std::optional<std::string>& newPassword,
-                                                  const std::optional<std::string>& type, const std::string& question1,
-                                                  const std::string& answer1, const std::string& question2,
-                                                  const std::string& answer2) {
+bool PasswordClassCategory::changePasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
+    const std::optional<std::string>& currentPassword = entry.currentPassword;
     auto category = currentCategory();
     auto record = category ? category->categoryRecord() : nullptr;
     if (record && isPasswordSetup()) {
         // The current password, or the digest that recovery through both
         // questions handed out, must be given: nobody replaces a password
         // they could not open.
-        const bool isPassword = isPasswordGoodForRecord(*record, currentPassword);
-        std::optional<std::string> digest = passwordImageForRecord(*record, kSealKey);
+        const bool isPassword = isPasswordGoodForRecord(files(), *record, currentPassword);
+        std::optional<std::string> digest = passwordImageForRecord(files(), *record, kSealKey);
         const bool isRecoveredDigest = currentPassword && digest && *currentPassword == *digest &&
                                        AuthenticationManagement::isAuthenticated();
         if (!isPassword && !isRecoveredDigest) return false;
     }
-    if (!saveUserPassword(newPassword, type, question1, answer1, question2, answer2)) return false;
-    category->authenticatePassword(*newPassword);
+    if (!saveUserPassword(entry.newPassword, entry.passwordType, entry.question1, entry.answer1, entry.question2,
+                          entry.answer2))
+        return false;
+    category->authenticatePassword(*entry.newPassword);
     return category->commitChangesWithChangeNotification(false);
 }
 
-bool PasswordClassCategory::setPasswordForTheFirstTime(const std::optional<std::string>& password,
-                                                       const std::optional<std::string>& type,
-                                                       const std::string& question1, const std::string& answer1,
-                                                       const std::string& question2, const std::string& answer2) {
+bool PasswordClassCategory::setUpPasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
-    if (!saveUserPassword(password, type, question1, answer1, question2, answer2)) return false;
+    if (!saveUserPassword(entry.newPassword, entry.passwordType, entry.question1, entry.answer1, entry.question2,
+                          entry.answer2))
+        return false;
     auto category = currentCategory();
     return category && category->commitChangesWithChangeNotification(false);
 }
@@ -144,12 +159,12 @@ bool PasswordClassCategory::saveUserPassword(const std::optional<std::string>& p
     auto record = category ? category->categoryRecord() : nullptr;
     const bool storing = record && password;
     if (storing) {
-        record->setENC_PASSWORD(sealed(CryptoHelper().md5(*password)));
-        record->setENC_PASSWORD_TYPE(type ? sealed(*type) : std::nullopt);
-        record->setENC_SEC_ANSWER_1(sealed(answer1));
-        record->setENC_SEC_QUESTION_1(sealed(question1));
-        record->setENC_SEC_ANSWER_2(sealed(answer2));
-        record->setENC_SEC_QUESTION_2(sealed(question2));
+        record->setENC_PASSWORD(seal(CryptoHelper().md5(*password)));
+        record->setENC_PASSWORD_TYPE(type ? seal(*type) : std::nullopt);
+        record->setENC_SEC_ANSWER_1(seal(answer1));
+        record->setENC_SEC_QUESTION_1(seal(question1));
+        record->setENC_SEC_ANSWER_2(seal(answer2));
+        record->setENC_SEC_QUESTION_2(seal(question2));
         record->setPASSWORD_LAST_CHANGED_DATE(file_Representation::timeStamp());
         category->changesOccuredImpactingCatContent(true);
     }
@@ -160,7 +175,7 @@ bool PasswordClassCategory::saveUserPassword(const std::optional<std::string>& p
 std::optional<std::string> PasswordClassCategory::getFirstSecurityQuestionWithKey(const std::string& key) {
     platform::assertMainQueue();
     auto record = currentRecord();
-    return record ? open(record->ENC_SEC_QUESTION_1(), key) : std::nullopt;
+    return record ? openSealed(record->ENC_SEC_QUESTION_1(), key) : std::nullopt;
 }
 
 std::optional<std::string> PasswordClassCategory::getSecondQuestionFromFirstQuestion(const std::string&,
@@ -168,9 +183,9 @@ std::optional<std::string> PasswordClassCategory::getSecondQuestionFromFirstQues
     platform::assertMainQueue();
     auto record = currentRecord();
     if (!record) return std::nullopt;
-    std::optional<std::string> stored = open(record->ENC_SEC_ANSWER_1(), kSealKey);
+    std::optional<std::string> stored = openSealed(record->ENC_SEC_ANSWER_1(), kSealKey);
     if (!stored || *stored != answer1) return std::nullopt;
-    return open(record->ENC_SEC_QUESTION_2(), kSealKey);
+    return openSealed(record->ENC_SEC_QUESTION_2(), kSealKey);
 }
 
 std::optional<std::string> PasswordClassCategory::getUserPasswordWithQuestion2(const std::string&,
@@ -178,15 +193,15 @@ std::optional<std::string> PasswordClassCategory::getUserPasswordWithQuestion2(c
     platform::assertMainQueue();
     auto record = currentRecord();
     if (!record) return std::nullopt;
-    std::optional<std::string> stored = open(record->ENC_SEC_ANSWER_2(), kSealKey);
+    std::optional<std::string> stored = openSealed(record->ENC_SEC_ANSWER_2(), kSealKey);
     if (!stored || *stored != answer2) return std::nullopt;
-    return passwordImageForRecord(*record, kSealKey);
+    return passwordImageForRecord(files(), *record, kSealKey);
 }
 
 std::optional<std::string> PasswordClassCategory::getPasswordImageWithKey(const std::string& key) {
     platform::assertMainQueue();
     auto record = currentRecord();
-    return record ? passwordImageForRecord(*record, key) : std::nullopt;
+    return record ? passwordImageForRecord(files(), *record, key) : std::nullopt;
 }
 
 bool PasswordClassCategory::isPasswordSetup() {
@@ -198,7 +213,7 @@ bool PasswordClassCategory::isPasswordSetup() {
 std::optional<std::string> PasswordClassCategory::getPasswordTypeWithKey(const std::string& key) {
     platform::assertMainQueue();
     auto record = currentRecord();
-    return record ? open(record->ENC_PASSWORD_TYPE(), key) : std::nullopt;
+    return record ? openSealed(record->ENC_PASSWORD_TYPE(), key) : std::nullopt;
 }
 
 std::optional<std::string> PasswordClassCategory::passwordTypeForCatIC(const Category& category) {
@@ -210,7 +225,7 @@ std::optional<std::string> PasswordClassCategory::getPasswordTypeForCatIC(const 
                                                                           const std::string& key) {
     platform::assertMainQueue();
     auto record = category.categoryRecord();
-    return record ? open(record->ENC_PASSWORD_TYPE(), key) : std::nullopt;
+    return record ? openSealed(record->ENC_PASSWORD_TYPE(), key) : std::nullopt;
 }
 
 std::optional<platform::Date> PasswordClassCategory::getPasswordStamp() {

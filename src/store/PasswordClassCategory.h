@@ -11,6 +11,7 @@
 namespace kestrin {
 
 class CATEGORY;
+class EncFileManagement;
 
 // The password of a double-protected category. It gates the category's
 // screens only: it derives no key. Its values live in the category record,
@@ -43,14 +44,22 @@ public:
     };
     using CurrentCategoryProvider = std::function<std::shared_ptr<Category>()>;
 
+    // The category password of `vault` (of the app's when none is given).
+    explicit PasswordClassCategory(std::shared_ptr<Vault> vault = nullptr) : PasswordClassObject(std::move(vault)) {}
+
     // Where the slot finds the current category (null: none is current).
     static void setCurrentCategoryProvider(CurrentCategoryProvider provider);
     static std::shared_ptr<Category> currentCategory();
 
     // The rule every check of a category password follows: NO while the vault
-    // is locked, otherwise whether the stored digest is the password's digest.
+    // is locked, otherwise whether the stored digest is the password's digest
+    // (opened by `files`; by the app's without).
+    static bool isPasswordGoodForRecord(const EncFileManagement& files, const CATEGORY& record,
+                                        const std::optional<std::string>& password);
     static bool isPasswordGoodForRecord(const CATEGORY& record, const std::optional<std::string>& password);
     // The stored digest opened for the device name, or nothing.
+    static std::optional<std::string> passwordImageForRecord(const EncFileManagement& files, const CATEGORY& record,
+                                                             const std::string& key);
     static std::optional<std::string> passwordImageForRecord(const CATEGORY& record, const std::string& key);
 
     // ---- PasswordClassObject (on the current category) ----
@@ -59,21 +68,6 @@ public:
                         const std::optional<std::string>& passwordType) override;
     // The stored type; "LongPasswordController" when none or "WheelController".
     std::optional<std::string> passwordType() override;
-    // Only when the category has no password yet, or `currentPassword` is its
-    // password or the digest that recovery handed out: stores the new
-    // password with saveUserPassword, counts the category as opened with it
-    // and commits the category without notification (answering the commit's
-    // result). Otherwise stores nothing and answers NO.
-    bool changeCurrentPassword(const std::optional<std::string>& currentPassword,
-                               const std::optional<std::string>& newPassword,
-                               const std::optional<std::string>& passwordType, const std::string& question1,
-                               const std::string& answer1, const std::string& question2,
-                               const std::string& answer2) override;
-    // saveUserPassword, then the commit without notification.
-    bool setPasswordForTheFirstTime(const std::optional<std::string>& password,
-                                    const std::optional<std::string>& passwordType, const std::string& question1,
-                                    const std::string& answer1, const std::string& question2,
-                                    const std::string& answer2) override;
     // 1: the first question; 2: the second when the first answer is exactly
     // the stored one; 3: the digest when the second answer is exactly the stored one.
     std::optional<std::string> getSecurityQuestionWithPreviousQuestion(const std::string& previousQuestion,
@@ -98,6 +92,23 @@ public:
     std::optional<std::string> passwordTypeForCatIC(const Category& category);
     std::optional<std::string> getPasswordTypeForCatIC(const Category& category, const std::string& key);
     std::optional<platform::Date> getPasswordStamp();
+
+protected:
+    // ---- PasswordClassObject (on the current category) ----
+    // Only when the category has no password yet, or `currentPassword` is its
+    // password or the digest that recovery handed out: stores the new
+    // password with saveUserPassword, counts the category as opened with it
+    // and commits the category without notification (answering the commit's
+    // result). Otherwise stores nothing and answers NO.
+    bool changePasscode(const PasscodeEntry& entry) override;
+    // saveUserPassword, then the commit without notification.
+    bool setUpPasscode(const PasscodeEntry& entry) override;
+
+private:
+    // The values of the category records are sealed and opened by the vault's files.
+    const EncFileManagement& files();
+    std::optional<std::string> openSealed(const std::optional<platform::Bytes>& sealed, const std::string& key);
+    std::optional<platform::Bytes> seal(const std::string& text);
 };
 
 }  // namespace kestrin

@@ -16,6 +16,7 @@
 #include "store/ErrorManagement.h"
 #include "store/FirstKeyFile.h"
 #include "store/PasswordClassMain.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -33,21 +34,20 @@ bool PasswordClassFake::isPasswordGood(const std::optional<std::string>& passwor
 
 std::optional<std::string> PasswordClassFake::passwordType() { return getFakeSafePasswordCodeType(); }
 
-bool PasswordClassFake::changeCurrentPassword(const std::optional<std::string>& currentPassword,
-                                              const std::optional<std::string>& newPassword,
-                                              const std::optional<std::string>& type, const std::string&,
-                                              const std::string&, const std::string&, const std::string&) {
+bool PasswordClassFake::changePasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
+    const std::optional<std::string>& newPassword = entry.newPassword;
+    const std::optional<std::string>& type = entry.passwordType;
     const std::optional<std::string> newType = type ? type : PasswordTypes::mainPasswordType();
     std::optional<std::string> oldType = getFakeSafePasswordCodeType();
     if (!oldType) oldType = PasswordTypes::mainPasswordType();
     std::optional<SecureBytes> newKey = MasterKeyManagement::generateKeyDataWithPassword(newPassword, newType);
-    std::optional<SecureBytes> oldKey = MasterKeyManagement::generateKeyDataWithPassword(currentPassword, oldType);
+    std::optional<SecureBytes> oldKey = MasterKeyManagement::generateKeyDataWithPassword(entry.currentPassword, oldType);
     if (!newKey) return false;
     // A wrong old code reads no key from "fakekeys": the re-keying refuses
     // and the file stays as it was.
     platform::Error error;
-    const bool changed = DataKeyFactory::sharedInstance()->changeDataKeyEncryptionAtPath(
+    const bool changed = vault()->dataKeys()->changeDataKeyEncryptionAtPath(
         EncFileManagement::fileAppFakeKeys(), oldKey ? oldKey->span() : std::span<const uint8_t>(), newKey->span(),
         &error);
     if (!changed) {
@@ -58,13 +58,15 @@ bool PasswordClassFake::changeCurrentPassword(const std::optional<std::string>& 
     return true;
 }
 
-bool PasswordClassFake::setPasswordForTheFirstTime(const std::optional<std::string>& password,
-                                                   const std::optional<std::string>& type, const std::string&,
-                                                   const std::string&, const std::string&, const std::string&) {
+bool PasswordClassFake::setUpPasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
+    const std::optional<std::string>& password = entry.newPassword;
+    const std::optional<std::string>& type = entry.passwordType;
     const std::optional<std::string> codeType = type ? type : PasswordTypes::mainPasswordType();
-    if (!createFirstKeyFile(EncFileManagement::fileAppFakeKeys(), password, codeType, kDecoySafeContext)) return false;
-    ContextObjectFactory::fileContextFake([](const std::shared_ptr<ContextObject>& store) {
+    if (!createFirstKeyFile(*vault()->dataKeys(), EncFileManagement::fileAppFakeKeys(), password, codeType,
+                            kDecoySafeContext))
+        return false;
+    ContextObjectFactory::fileContextFake(*vault()->stores(), [](const std::shared_ptr<ContextObject>& store) {
         if (store) store->initDefaultCategory();
     });
     activateDecoySafeWithPassword(password, codeType);
@@ -117,14 +119,14 @@ void PasswordClassFake::activateDecoySafeWithPassword(const std::optional<std::s
 
 void PasswordClassFake::removeAssociatedContextWithCompletion(const Completion& completion) {
     platform::assertMainQueue();
-    std::shared_ptr<ContextObject> store = ContextManagement::sharedInstance()->availableFakeContext();
+    std::shared_ptr<ContextObject> store = vault()->stores()->availableFakeContext();
     if (!store) {
         if (completion) completion(false);
         return;
     }
-    store->removeAllContextFilesDataWithCompletion([completion](bool removed) {
-        EncFileManagement::sharedInstance()->removeFileWithErrorManagementAtPath(EncFileManagement::fileAppFakeKeys());
-        PasswordClassFake slot;
+    store->removeAllContextFilesDataWithCompletion([completion, owner = vault()](bool removed) {
+        owner->files()->removeFileWithErrorManagementAtPath(EncFileManagement::fileAppFakeKeys());
+        PasswordClassFake slot(owner);
         slot.setFakeSafePasswordCode(std::nullopt);
         slot.setFakeSafePasswordCodeType(std::nullopt);
         slot.setFakeSafeAvailable(false);

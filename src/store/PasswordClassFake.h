@@ -23,31 +23,14 @@ public:
 
     using Completion = std::function<void(bool)>;
 
+    // The decoy code of `vault` (of the app's when none is given).
+    explicit PasswordClassFake(std::shared_ptr<Vault> vault = nullptr) : PasswordClassObject(std::move(vault)) {}
+
     // ---- PasswordClassObject ----
     // Whether the code is the decoy code (the type plays no part); NO when none is set.
     bool isPasswordGood(const std::optional<std::string>& password,
                         const std::optional<std::string>& passwordType) override;
     std::optional<std::string> passwordType() override;
-    // Re-keys "fakekeys" from the master key of the old code (with the stored
-    // decoy type) to that of the new code (with the given type, the main type
-    // when none); on success keeps the new code and type and turns the decoy
-    // safe on. A wrong old code answers NO and changes nothing. The questions
-    // play no part.
-    bool changeCurrentPassword(const std::optional<std::string>& currentPassword,
-                               const std::optional<std::string>& newPassword,
-                               const std::optional<std::string>& passwordType, const std::string& question1,
-                               const std::string& answer1, const std::string& question2,
-                               const std::string& answer2) override;
-    // Writes "fakekeys" with one new data key for this device under the
-    // master key of the code and type, gives the decoy store its default
-    // categories and keeps the code and type. Refuses (critical error "Decoy
-    // Safe", nothing changed) when "fakekeys" exists: re-key it through the
-    // change instead. A write failure is reported the same way. The questions
-    // play no part.
-    bool setPasswordForTheFirstTime(const std::optional<std::string>& password,
-                                    const std::optional<std::string>& passwordType, const std::string& question1,
-                                    const std::string& answer1, const std::string& question2,
-                                    const std::string& answer2) override;
     // Always nothing.
     std::optional<std::string> getSecurityQuestionWithPreviousQuestion(const std::string& previousQuestion,
                                                                        const std::string& previousAnswer,
@@ -70,6 +53,22 @@ public:
     // and turns the decoy safe off; the completion (when given) gets the
     // removal's result. Without an open decoy store: NO and nothing changes.
     void removeAssociatedContextWithCompletion(const Completion& completion);
+
+protected:
+    // ---- PasswordClassObject ----
+    // Re-keys "fakekeys" from the master key of the old code (with the stored
+    // decoy type) to that of the new code (with the given type, the main type
+    // when none); on success keeps the new code and type and turns the decoy
+    // safe on. A wrong old code answers NO and changes nothing. The questions
+    // play no part.
+    bool changePasscode(const PasscodeEntry& entry) override;
+    // Writes "fakekeys" with one new data key for this device under the
+    // master key of the code and type, gives the decoy store its default
+    // categories and keeps the code and type. Refuses (critical error "Decoy
+    // Safe", nothing changed) when "fakekeys" exists: re-key it through the
+    // change instead. A write failure is reported the same way. The questions
+    // play no part.
+    bool setUpPasscode(const PasscodeEntry& entry) override;
 };
 
 }  // namespace kestrin

@@ -27,6 +27,7 @@
 #include "store/ErrorManagement.h"
 #include "store/FirstKeyFile.h"
 #include "store/PasswordClassFake.h"
+#include "store/Vault.h"
 #include "store/VaultKeyFile.h"
 
 namespace kestrin {
@@ -111,34 +112,31 @@ bool PasswordClassMain::isPasswordGood(const std::optional<std::string>& passwor
 
 std::optional<std::string> PasswordClassMain::passwordType() { return PasswordTypes::mainPasswordType(); }
 
-bool PasswordClassMain::changeCurrentPassword(const std::optional<std::string>& currentPassword,
-                                              const std::optional<std::string>& newPassword,
-                                              const std::optional<std::string>& type, const std::string& question1,
-                                              const std::string& answer1, const std::string& question2,
-                                              const std::string& answer2) {
+bool PasswordClassMain::changePasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
     // The main key file still in the legacy form is rewritten first, with
     // the current passcode (nothing changes for a wrong one).
     VaultKeyFile::upgradeIfPending(VaultKeyFile::keyFileForContextNamed(ContextManagement::kDefaultContextName),
-                                   currentPassword, ContextManagement::kDefaultContextName);
+                                   entry.currentPassword, ContextManagement::kDefaultContextName);
 
-    if (!changePassword(currentPassword, newPassword, type, question1, answer1, question2, answer2)) return false;
+    if (!changePassword(entry.currentPassword, entry.newPassword, entry.passwordType, entry.question1, entry.answer1,
+                        entry.question2, entry.answer2))
+        return false;
 
     publishToEnvironment(passwordType());
-    if (auto env = environment()) env->passwordDidChange(*newPassword);
+    if (auto env = environment()) env->passwordDidChange(*entry.newPassword);
 
     // The temporary keys of the cloud kinds were derived from the old
     // passcode: they are made again by the new login (or the next one).
-    ContextObjectFactory::sharedInstance()->removeAllTempMasterKeyAndSalt();
-    if (AuthenticationManagement::isAuthenticated()) AuthenticationManagement::authenticateWithMainPassword(newPassword);
+    vault()->stores()->storeFactory()->removeAllTempMasterKeyAndSalt();
+    if (AuthenticationManagement::isAuthenticated())
+        AuthenticationManagement::authenticateWithMainPassword(entry.newPassword);
     return true;
 }
 
-bool PasswordClassMain::setPasswordForTheFirstTime(const std::optional<std::string>& password,
-                                                   const std::optional<std::string>& type, const std::string& question1,
-                                                   const std::string& answer1, const std::string& question2,
-                                                   const std::string& answer2) {
+bool PasswordClassMain::setUpPasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
+    const std::optional<std::string>& password = entry.newPassword;
     // Checked before anything is written: a set-up over an existing vault
     // would change its type and make it unreadable.
     if (isPasswordAlreadySetup()) {
@@ -153,11 +151,12 @@ bool PasswordClassMain::setPasswordForTheFirstTime(const std::optional<std::stri
     // The key file comes first: the type, the recovery entries and the
     // extension's settings describe a vault, so none of them is written before
     // the vault exists. A set-up that fails leaves nothing a retry would trip on.
-    const std::optional<std::string> newType = PasswordTypes::normalized(type);
-    if (!createFirstKeyFile(EncFileManagement::fileAppKeys(), password, newType, kFirstInstallationContext))
+    const std::optional<std::string> newType = PasswordTypes::normalized(entry.passwordType);
+    if (!createFirstKeyFile(*vault()->dataKeys(), EncFileManagement::fileAppKeys(), password, newType,
+                            kFirstInstallationContext))
         return false;
     const MainPasswordRecovery::Snapshot previousEntries = MainPasswordRecovery::snapshot();
-    if (!MainPasswordRecovery::saveEntries(*password, question1, answer1, question2, answer2)) {
+    if (!MainPasswordRecovery::saveEntries(*password, entry.question1, entry.answer1, entry.question2, entry.answer2)) {
         if (!MainPasswordRecovery::restore(previousEntries))
             DDLogError("The earlier recovery entries could not be put back");
         platform::Error removal;
@@ -166,10 +165,10 @@ bool PasswordClassMain::setPasswordForTheFirstTime(const std::optional<std::stri
         ErrorManagement::displayCriticalError(errorRecoveryEntriesNotSaved(), kFirstInstallationContext);
         return false;
     }
-    storeTypeAndStamp(type);
+    storeTypeAndStamp(entry.passwordType);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kPasswordTypeChangedNotification, this);
     publishToEnvironment(passwordType());
-    PasswordClassFake().setFakeSafePasswordCodeType(passwordType());
+    PasswordClassFake(vault()).setFakeSafePasswordCodeType(passwordType());
     return true;
 }
 
@@ -188,7 +187,8 @@ std::optional<std::string> PasswordClassMain::getSecurityQuestionWithPreviousQue
 
 bool PasswordClassMain::createFirstRandomKeyWithPassword(const std::optional<std::string>& password) {
     platform::assertMainQueue();
-    return createFirstKeyFile(EncFileManagement::fileAppKeys(), password, passwordType(), kFirstInstallationContext);
+    return createFirstKeyFile(*vault()->dataKeys(), EncFileManagement::fileAppKeys(), password, passwordType(),
+                              kFirstInstallationContext);
 }
 
 bool PasswordClassMain::changePassword(const std::optional<std::string>& currentPassword,
@@ -221,8 +221,8 @@ bool PasswordClassMain::changePassword(const std::optional<std::string>& current
         return false;
     }
     platform::Error error;
-    if (!DataKeyFactory::sharedInstance()->changeDataKeyEncryptionAtPath(EncFileManagement::fileAppKeys(),
-                                                                         oldKey->span(), newKey->span(), &error)) {
+    if (!vault()->dataKeys()->changeDataKeyEncryptionAtPath(EncFileManagement::fileAppKeys(), oldKey->span(),
+                                                           newKey->span(), &error)) {
         if (!MainPasswordRecovery::restore(previousEntries))
             DDLogError("The earlier recovery entries could not be put back");
         ErrorManagement::displayCriticalError(error, kSettingLoginControllerContext);
@@ -232,7 +232,7 @@ bool PasswordClassMain::changePassword(const std::optional<std::string>& current
     storeTypeAndStamp(newType);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kPasswordTypeChangedNotification, this);
 
-    for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
+    for (const auto& store : vault()->stores()->userAvailableFileContext()) {
         if (!store->synchronized()) continue;
         store->updateMasterKeyForPassword(newPassword);
         Keys::updateAllContextKeysFromAppCentralKeyFile(store);
@@ -240,7 +240,7 @@ bool PasswordClassMain::changePassword(const std::optional<std::string>& current
 
     // The decoy vault's master key is derived with the main type: a decoy
     // code defined under another type no longer opens it.
-    PasswordClassFake fake;
+    PasswordClassFake fake(vault());
     if (fake.getFakeSafePasswordCodeType() != newType) {
         if (fake.isFakeSafeAvailable())
             if (auto env = environment()) env->decoySafeWasTurnedOff();

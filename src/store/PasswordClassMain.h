@@ -44,6 +44,9 @@ public:
     // Installs the environment (null: none).
     static void setEnvironment(std::shared_ptr<Environment> environment);
 
+    // The main passcode of `vault` (of the app's when none is given).
+    explicit PasswordClassMain(std::shared_ptr<Vault> vault = nullptr) : PasswordClassObject(std::move(vault)) {}
+
     // ---- PasswordClassObject ----
     // Whether the passcode of that type reads at least one key from "keys"
     // (the legacy check while the key file awaits its upgrade).
@@ -51,30 +54,6 @@ public:
                         const std::optional<std::string>& passwordType) override;
     // "PASSWORD_TYPE" ("WheelController" read as "LongPasswordController"); nothing when none is set.
     std::optional<std::string> passwordType() override;
-    // Checks the current passcode ("Password is not valid" otherwise, also for
-    // an empty new one); writes and verifies the recovery entries; re-keys
-    // "keys" from the old to the new master key (a failure puts the earlier
-    // recovery entries back, reports "SettingLoginController" and answers NO:
-    // the old passcode still opens the vault); stores the type and the date;
-    // moves every synchronised store to the new passcode; turns the decoy safe
-    // off when its type differs; tells the environment; regenerates the
-    // temporary keys of the cloud kinds and, when the vault was unlocked,
-    // logs in again with the new passcode.
-    bool changeCurrentPassword(const std::optional<std::string>& currentPassword,
-                               const std::optional<std::string>& newPassword,
-                               const std::optional<std::string>& passwordType, const std::string& question1,
-                               const std::string& answer1, const std::string& question2,
-                               const std::string& answer2) override;
-    // Refuses (critical error "FirstInstallation", nothing changed) when a key
-    // file "keys" exists: a vault is never replaced by a set-up. Otherwise
-    // creates "keys" first, then stores the recovery entries, the type and the
-    // date, tells the environment and gives the decoy slot the same type. A
-    // failure (reported under "FirstInstallation") leaves neither a key file
-    // nor a type, so the set-up can be tried again. The set-up does not log in.
-    bool setPasswordForTheFirstTime(const std::optional<std::string>& password,
-                                    const std::optional<std::string>& passwordType, const std::string& question1,
-                                    const std::string& answer1, const std::string& question2,
-                                    const std::string& answer2) override;
     // 1: the first question; 2: the second; 3: the passcode.
     std::optional<std::string> getSecurityQuestionWithPreviousQuestion(const std::string& previousQuestion,
                                                                        const std::string& previousAnswer,
@@ -116,6 +95,26 @@ public:
 
     // The error of a refused first set-up over an existing key file.
     static platform::Error errorKeyFileAlreadyExists(const std::string& path);
+
+protected:
+    // ---- PasswordClassObject ----
+    // Checks the current passcode ("Password is not valid" otherwise, also for
+    // an empty new one); writes and verifies the recovery entries; re-keys
+    // "keys" from the old to the new master key (a failure puts the earlier
+    // recovery entries back, reports "SettingLoginController" and answers NO:
+    // the old passcode still opens the vault); stores the type and the date;
+    // moves every synchronised store to the new passcode; turns the decoy safe
+    // off when its type differs; tells the environment; regenerates the
+    // temporary keys of the cloud kinds and, when the vault was unlocked,
+    // logs in again with the new passcode.
+    bool changePasscode(const PasscodeEntry& entry) override;
+    // Refuses (critical error "FirstInstallation", nothing changed) when a key
+    // file "keys" exists: a vault is never replaced by a set-up. Otherwise
+    // creates "keys" first, then stores the recovery entries, the type and the
+    // date, tells the environment and gives the decoy slot the same type. A
+    // failure (reported under "FirstInstallation") leaves neither a key file
+    // nor a type, so the set-up can be tried again. The set-up does not log in.
+    bool setUpPasscode(const PasscodeEntry& entry) override;
 };
 
 }  // namespace kestrin

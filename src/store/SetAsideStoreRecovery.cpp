@@ -33,11 +33,10 @@ std::vector<fs::path> storesWithCopies(const fs::path& storesFolder) {
 }
 
 // The store of that folder is open on a database that is whole.
-bool openedWhole(const fs::path& folder) {
-    auto registry = ContextManagement::sharedInstance();
+bool openedWhole(const ContextManagement& registry, const fs::path& folder) {
     const std::string name = folder.filename().string();
-    auto store = registry->availableContextWithName(name);
-    return store && store->moc() && !registry->isDatabaseDamaged(name);
+    auto store = registry.availableContextWithName(name);
+    return store && store->moc() && !registry.isDatabaseDamaged(name);
 }
 
 }  // namespace
@@ -62,10 +61,10 @@ int SetAsideStoreRecovery::recoverMissingStores(const fs::path& storesFolder) {
     return recovered;
 }
 
-int SetAsideStoreRecovery::removeCopiesOfOpenStores(const fs::path& storesFolder) {
+int SetAsideStoreRecovery::removeCopiesOfOpenStores(const ContextManagement& registry, const fs::path& storesFolder) {
     int removed = 0;
     for (const auto& folder : storesWithCopies(storesFolder)) {
-        if (!openedWhole(folder)) continue;
+        if (!openedWhole(registry, folder)) continue;
         for (const auto& copy : VaultInstallation::setAsideCopiesOf(folder)) {
             std::error_code ec;
             fs::remove_all(copy, ec);

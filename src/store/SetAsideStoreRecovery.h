@@ -4,6 +4,8 @@
 
 namespace kestrin {
 
+class ContextManagement;
+
 // A replacement of a store sets the store's folder aside
 // ("<folder>.replaced-<suffix>") while the new one moves in, and removes it
 // once the new one opened whole. A run that ended in between leaves the copy
@@ -16,8 +18,8 @@ public:
 
     // Before the stores open. Answers how many folders were put back.
     static int recoverMissingStores(const std::filesystem::path& storesFolder);
-    // Once they are open. Answers how many copies were removed.
-    static int removeCopiesOfOpenStores(const std::filesystem::path& storesFolder);
+    // Once they are open in `registry`. Answers how many copies were removed.
+    static int removeCopiesOfOpenStores(const ContextManagement& registry, const std::filesystem::path& storesFolder);
 };
 
 }  // namespace kestrin

@@ -13,6 +13,7 @@ namespace kestrin {
 namespace fs = std::filesystem;
 
 fs::path VaultKeyFile::currentKeyFile() {
+    // The decoy state of the app's stores says which vault is meant.
     return ContextManagement::sharedInstance()->fakeSafeState() ? EncFileManagement::fileAppFakeKeys()
                                                                 : EncFileManagement::fileAppKeys();
 }

@@ -226,8 +226,8 @@ TEST_F(KeptPasswordTypeTest, ALostDefaultComesBackFromTheCopy) {
 TEST_F(KeptPasswordTypeTest, ANewMainVaultKeepsItsOwnTypeBesideItsKeyFile) {
     NSUserDefaults::standardUserDefaults()->setObject(platform::Value(A), CryptoHelper::kDeviceUUIDKey);
     ASSERT_TRUE(DeviceIdentifier::keepPasswordType(std::string(PasswordTypes::kTriPin)));
-    ASSERT_TRUE(createFirstKeyFile(EncFileManagement::fileAppKeys(), std::string("1234"),
-                                   std::string(PasswordTypes::kFourDigit), "test"));
+    ASSERT_TRUE(createFirstKeyFile(*DataKeyFactory::sharedInstance(), EncFileManagement::fileAppKeys(),
+                                   std::string("1234"), std::string(PasswordTypes::kFourDigit), "test"));
     EXPECT_EQ(DeviceIdentifier::keptPasswordType(), PasswordTypes::kFourDigit);
 }
 

@@ -79,7 +79,7 @@ public:
     // The set to hand to the shell's objects: every service is this one.
     ShellDependencies dependencies() {
         auto self = shared_from_this();
-        return {self, self, self, self, self, self, self, awaiting, nullptr};
+        return {self, self, self, self, self, self, self, awaiting, nullptr, nullptr};
     }
 
     void initDefaultImageSearchEngine() override { record("initDefaultImageSearchEngine", slots.initDefaultImageSearchEngine); }

@@ -13,6 +13,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/StoreDataModel.h"
@@ -146,6 +147,31 @@ TEST_F(VaultTest, AStoreEnteredInAVaultsRegistryBelongsToThatVault) {
     // Released, it leaves the registry it was entered in.
     store->releaseMoc();
     EXPECT_FALSE(vault.stores()->availableContextWithName(store->name()));
+}
+
+// The temporary keys of the cloud kinds, made at unlock for a cloud store
+// being installed, are kept by each vault's registry: a cloud store made for
+// one vault takes that vault's salt and key, never another vault's nor the app's.
+TEST_F(VaultTest, ACloudStoreMadeForAVaultTakesThatVaultsTemporaryKeys) {
+    const std::string kind = ContextObject::kCloudKitKindName;
+    Vault a(root() / "vault-a");
+    Vault b(root() / "vault-b");
+    a.stores()->storeFactory()->generateTempMasterKeyAndSaltForContextName(kind, "alpha-code");
+    const auto salt = a.stores()->storeFactory()->tempSaltForContextName(kind);
+    const auto key = a.stores()->storeFactory()->tempMasterKeyForContextName(kind);
+    ASSERT_TRUE(salt && key);
+    EXPECT_FALSE(b.stores()->storeFactory()->tempSaltForContextName(kind));
+    EXPECT_FALSE(ContextObjectFactory::sharedInstance()->tempSaltForContextName(kind));
+
+    auto inA = ContextObject::contextWithName("CloudKitACCOUNT", a.stores());
+    EXPECT_EQ(inA->salt(), salt);
+    EXPECT_TRUE(inA->masterKey() == *key);
+    auto inB = ContextObject::contextWithName("CloudKitACCOUNT", b.stores());
+    EXPECT_NE(inB->salt(), salt);
+    EXPECT_TRUE(inB->masterKey().empty());
+    auto inApp = ContextObject::contextWithName("CloudKitACCOUNT");
+    EXPECT_NE(inApp->salt(), salt);
+    EXPECT_TRUE(inApp->masterKey().empty());
 }
 
 // The key file is written through the vault's file system; a write that
