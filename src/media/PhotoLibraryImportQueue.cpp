@@ -236,7 +236,8 @@ void PhotoLibraryImportQueue::settle(std::size_t index, Entry entry) {
 
 bool PhotoLibraryImportQueue::headReady() const {
     if (slots_.empty() || !slots_.front().entry) return false;
-    // The window holds more than the assets waited for: fill() started them.
+    // The assets waited for are in the window (fill() started them), unless
+    // the list ends first or more are asked for than the window holds.
     const std::size_t waitedFor = std::min(slots_.size(), readyBehind_ + 1);
     for (std::size_t i = 1; i < waitedFor; ++i) {
         const auto& entry = slots_[i].entry;
