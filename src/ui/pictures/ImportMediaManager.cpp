@@ -171,7 +171,7 @@ void ImportMediaManager::walk() {
     }
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
     const auto run = run_;
-    const bool first = done_ == 0 && importsPhotos_ && !pictureTemplate_;
+    const bool first = done_ == 0 && importsPhotos_ && !itemMakingPrepared_;
     // The first commit waits for the photo after the first as well: the main
     // thread is free early (the item making is prepared meanwhile), and a
     // commit of the first photo alone would pay its syncs for one photo
@@ -197,13 +197,13 @@ void ImportMediaManager::walk() {
 }
 
 void ImportMediaManager::prepareItemMaking() {
-    if (pictureTemplate_) return;
-    if (auto generic = ItemInterationController::getSpecificItemGenericPicture())
-        pictureTemplate_ = ItemInterationController::initWithItem(generic);
     // What the first item's creation would save first (the key record of
-    // this device in the category's store) is saved now, while the workers
-    // prepare the first photos, not in the first commit's way.
-    if (pictureTemplate_) ItemInterationController::makeKeyRecordForNewItemsIntoCatIC(catIC_, 0);
+    // this device in the category's store, made only for an item that has
+    // its template) is saved now, while the workers prepare the first
+    // photos, not in the first commit's way.
+    if (itemMakingPrepared_ || !ItemInterationController::getSpecificItemGenericPicture()) return;
+    ItemInterationController::makeKeyRecordForNewItemsIntoCatIC(catIC_, 0);
+    itemMakingPrepared_ = true;
 }
 
 std::size_t ImportMediaManager::photosPerChunk() const {
@@ -245,9 +245,9 @@ void ImportMediaManager::importPhotos(std::vector<PhotoLibraryImportQueue::Entry
     const std::size_t most = std::max(entries.size(), photosPerChunk());
     const std::size_t drawnAtMost = done_ == 0 ? most : kChunksPerCommit * most;
     std::vector<std::shared_ptr<ItemInterationController>> items(entries.size());
-    // The generic picture template is looked up once for the import.
     prepareItemMaking();
-    const auto pictureTemplate = pictureTemplate_;
+    // The generic picture template is looked up once for the photos made together.
+    std::shared_ptr<ItemInterationController> pictureTemplate;
     std::size_t next = 0;
     auto source = [&]() -> std::shared_ptr<ItemInterationController> {
         while (true) {
@@ -261,6 +261,9 @@ void ImportMediaManager::importPhotos(std::vector<PhotoLibraryImportQueue::Entry
             const auto at = next++;
             auto& entry = entries[at];
             if (entry.kind != Kind::Photo) continue;
+            if (!pictureTemplate)
+                if (auto generic = ItemInterationController::getSpecificItemGenericPicture())
+                    pictureTemplate = ItemInterationController::initWithItem(generic);
             auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(catIC_, pictureTemplate);
             if (item && item->setImageNamedForFileTypeDocSecondImage(entry.name, entry.image, nullptr) &&
                 item->setTitle(std::string()))
@@ -349,7 +352,7 @@ void ImportMediaManager::cancel() {
 
 void ImportMediaManager::endImport(std::function<void()> continuation) {
     catIC_.reset();
-    pictureTemplate_.reset();
+    itemMakingPrepared_ = false;
     assets_.clear();
     if (queue_) queue_->cancel();
     queue_.reset();

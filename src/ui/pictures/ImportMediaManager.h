@@ -32,10 +32,10 @@ class ItemInterationController;
 // ready together are committed together (ItemBatchCommit), in a first chunk
 // of one per worker (so that the first items show soon), then in chunks of
 // up to the queue's window, so that a chunk's syncs serve every photo ready
-// by then. The picture template is looked up, and the store's key record of
-// this device saved, while the workers prepare the first photos. The photos
-// the workers finish while the files
-// of a chunk are synced join the commit as its next chunk, their items made
+// by then. The store's key record of this device, which the first item's
+// creation would save, is saved while the workers prepare the first photos.
+// The photos the workers finish while the files of a chunk are synced join
+// the commit as its next chunk, their items made
 // and their files written meanwhile (ItemBatchCommit::commitItemsFrom), up to
 // a few chunks a commit. Each asset is then
 // counted on its own turn of the main queue. A photo becomes a picture item (its decoded picture under the
@@ -94,8 +94,8 @@ private:
     // The most assets one chunk of a commit of photos takes: one per worker
     // in the first commit, then the queue's window.
     std::size_t photosPerChunk() const;
-    // Looks up the picture template once for the import and saves the key
-    // record its first item would (nothing once the template is found).
+    // Saves the key record the import's first item would, once per import
+    // (nothing while there is no picture template).
     void prepareItemMaking();
     void importPhotos(std::vector<PhotoLibraryImportQueue::Entry> entries);
     void finishAssets(std::vector<PhotoLibraryImportQueue::Entry> entries,
@@ -117,8 +117,8 @@ private:
     std::shared_ptr<platform::UIProgressView> progressView_;
     // The assets under way: requested, prepared on the pool, handed out in order.
     std::shared_ptr<PhotoLibraryImportQueue> queue_;
-    // The generic picture template every photo's item is made from.
-    std::shared_ptr<ItemInterationController> pictureTemplate_;
+    // The key record the photos' items need was saved for this run.
+    bool itemMakingPrepared_ = false;
     // Whether the assets of the run hold a photo (a picture item will be made).
     bool importsPhotos_ = false;
     bool stopImporting_ = false;
