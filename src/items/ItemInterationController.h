@@ -137,6 +137,15 @@ public:
     // From the generic-picture template.
     static std::shared_ptr<ItemInterationController> createNewItemInterationControllerGenericIntoCatIC(
         const std::shared_ptr<CategoryInteractionController>& categoryIC);
+    // Makes (or refreshes) the store's key record of the device that new
+    // items of the category with files of `fileSize` are encrypted for, as
+    // their creation does first; the record is saved at once. Called ahead
+    // of a run of creations, it takes that save off the first one's way.
+    // Nothing for a category without store or files that stay clear.
+    // With the services of a vault (the app's when null).
+    static void makeKeyRecordForNewItemsIntoCatIC(const std::shared_ptr<CategoryInteractionController>& categoryIC,
+                                                  int64_t fileSize,
+                                                  std::shared_ptr<const ItemServices> services = nullptr);
     // The first configuration item whose XIB_NAME is like "Generic_Picture"
     // in the configuration store of `stores` (without, of the app's vault).
     static std::shared_ptr<ITEM> getSpecificItemGenericPicture(const ContextManagement& stores);

@@ -53,6 +53,21 @@ std::shared_ptr<ITEM> ItemInterationController::getSpecificItemGenericPicture(co
     return found && !found->empty() ? found->front() : nullptr;
 }
 
+void ItemInterationController::makeKeyRecordForNewItemsIntoCatIC(
+    const std::shared_ptr<CategoryInteractionController>& categoryIC, int64_t fileSize,
+    std::shared_ptr<const ItemServices> services) {
+    platform::assertMainQueue();
+    auto store = categoryIC ? categoryIC->context() : nullptr;
+    if (!store) return;
+    services = ItemServices::orApp(std::move(services));
+    if (!services->files().AES256EncryptionActiveForFileSize(fileSize)) return;
+    const std::string device = store->name() == ContextManagement::kConfigContextName
+                                   ? std::string(DataKeyFactory::kConfigurationDeviceID)
+                                   : CryptoHelper::getDeviceID();
+    if (auto key = services->dataKeys().getDataKeyForDevice(device))
+        Keys::addKeyInContextWithDataKey(store, key, device);
+}
+
 bool ItemInterationController::initEncryptionPropertiesWithFileSize(int64_t fileSize) {
     platform::assertMainQueue();
     // Files above the user's size limit stay clear: the item names no device.
@@ -90,14 +105,7 @@ ItemInterationController::createNewItemInterationControllerIntoCatICUsingTemplat
     // The store's key record of the item's device is made before the item
     // exists: making it saves the store at once, and that save must never
     // carry a half-made item.
-    auto store = categoryIC->context();
-    if (store && services->files().AES256EncryptionActiveForFileSize(fileSize)) {
-        const std::string device = store->name() == ContextManagement::kConfigContextName
-                                       ? std::string(DataKeyFactory::kConfigurationDeviceID)
-                                       : CryptoHelper::getDeviceID();
-        if (auto key = services->dataKeys().getDataKeyForDevice(device))
-            Keys::addKeyInContextWithDataKey(store, key, device);
-    }
+    makeKeyRecordForNewItemsIntoCatIC(categoryIC, fileSize, services);
 
     auto item = std::dynamic_pointer_cast<ITEM>(moc->insertNewObjectForEntityForName(ITEM::kEntityName));
     if (!item) return nullptr;

@@ -60,8 +60,15 @@ PhotoLibraryImportQueue::PhotoLibraryImportQueue(Assets assets, std::shared_ptr<
       workers_(std::max<std::size_t>(1, workers)),
       pool_(std::make_shared<platform::ThreadPool>(platform::DispatchPriority::Default, workers_)) {}
 
-// The pool lets the photos being prepared end and drops the others.
-PhotoLibraryImportQueue::~PhotoLibraryImportQueue() { *stopped_ = true; }
+// The pool lets the photos being prepared end and drops the others. Its
+// workers are joined on a worker of the process, not on the main thread
+// that lets the import go.
+PhotoLibraryImportQueue::~PhotoLibraryImportQueue() {
+    *stopped_ = true;
+    platform::DispatchQueue::global(platform::DispatchPriority::Low)->async([pool = std::move(pool_)]() mutable {
+        pool.reset();
+    });
+}
 
 PhotoLibraryImportQueue::Entry PhotoLibraryImportQueue::preparedPhoto(const platform::Bytes& data,
                                                                       const std::string& name,
@@ -76,10 +83,11 @@ PhotoLibraryImportQueue::Entry PhotoLibraryImportQueue::preparedPhoto(const plat
     return {Entry::Kind::Photo, name, std::move(encoded), {}};
 }
 
-void PhotoLibraryImportQueue::next(Ready ready) {
+void PhotoLibraryImportQueue::next(Ready ready, std::size_t readyBehind) {
     platform::assertMainQueue();
     if (cancelled_ || finished()) return;
     ready_ = std::move(ready);
+    readyBehind_ = readyBehind;
     fill();
     std::weak_ptr<PhotoLibraryImportQueue> weak = shared_from_this();
     platform::DispatchQueue::main()->async([weak] {
@@ -226,8 +234,21 @@ void PhotoLibraryImportQueue::settle(std::size_t index, Entry entry) {
     handOut();
 }
 
+bool PhotoLibraryImportQueue::headReady() const {
+    if (slots_.empty() || !slots_.front().entry) return false;
+    // The assets waited for are in the window (fill() started them), unless
+    // the list ends first or more are asked for than the window holds.
+    const std::size_t waitedFor = std::min(slots_.size(), readyBehind_ + 1);
+    for (std::size_t i = 1; i < waitedFor; ++i) {
+        const auto& entry = slots_[i].entry;
+        if (!entry) return false;
+        if (entry->kind == Entry::Kind::Video) return true;
+    }
+    return true;
+}
+
 void PhotoLibraryImportQueue::handOut() {
-    if (cancelled_ || !ready_ || slots_.empty() || !slots_.front().entry) return;
+    if (cancelled_ || !ready_ || !headReady()) return;
     auto entry = std::move(*slots_.front().entry);
     slots_.pop_front();
     ++handedOut_;

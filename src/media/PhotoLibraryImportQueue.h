@@ -70,9 +70,11 @@ public:
     PhotoLibraryImportQueue& operator=(const PhotoLibraryImportQueue&) = delete;
 
     // Hands out the next asset to `ready` on the main queue (never inside
-    // this call) once it is ready; one request at a time. Nothing after
-    // cancel() or once every asset was handed out.
-    void next(Ready ready);
+    // this call) once it is ready and so are the `readyBehind` assets after
+    // it, or those up to the first video or the end, whichever comes first
+    // (so that takeReadyBeforeVideo then finds them); one request at a
+    // time. Nothing after cancel() or once every asset was handed out.
+    void next(Ready ready, std::size_t readyBehind = 0);
     // The entries ready at the head, in order, up to `most`, stopping at the
     // first not ready yet and before a video; at once, on the calling turn
     // (the photos the workers finished are ready, told to the main queue or not).
@@ -119,6 +121,8 @@ private:
     void requestVideo(std::size_t index, const std::shared_ptr<platform::PHAsset>& asset);
     Slot* slotAt(std::size_t index);
     void settle(std::size_t index, Entry entry);
+    // The head is ready with the assets the request waits for behind it.
+    bool headReady() const;
     void handOut();
 
     Assets assets_;
@@ -136,6 +140,7 @@ private:
     std::size_t started_ = 0;
     std::size_t peakUnderWay_ = 0;
     Ready ready_;
+    std::size_t readyBehind_ = 0;
     bool cancelled_ = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "crypto/NSError+Encryption.h"
 #include "items/ItemErrors.h"
+#include "store/ContextKeyInteractionController.h"
 #include "store/TYPE.h"
 #include "tests/items/ItemsFixture.h"
 
@@ -155,6 +156,28 @@ TEST_F(ItemInterationControllerTest, WithEncryptionOffForTheSizeTheItemIsStoredC
     EXPECT_TRUE(item->isEncryptionKeyAvailable());
     EXPECT_TRUE(item->setValueForFieldName(std::string("clear text"), "Username"));
     EXPECT_EQ(platform::toString(*valueRow(*item->dbItem(), "Username")->ENC_STRING_CONTENT()), "clear text");
+}
+
+// The key record a new item's creation saves first can be made ahead of a
+// run of creations: saved at once, and only for items whose files are
+// encrypted; a category without store makes nothing.
+TEST_F(ItemInterationControllerTest, TheKeyRecordOfNewItemsIsSavedAheadOnlyForEncryptedFiles) {
+    const auto record = local()->dataKeyDirectory() / (CryptoHelper::getDeviceID() + ".plist");
+    ASSERT_FALSE(std::filesystem::exists(record)) << "the fixture's store has no record of this device yet";
+    ItemInterationController::makeKeyRecordForNewItemsIntoCatIC(nullptr, 0);
+
+    platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(1), "SettingEncryptionSizeLimit");
+    ItemInterationController::makeKeyRecordForNewItemsIntoCatIC(categoryIC(), 2 * 1024 * 1024);
+    EXPECT_FALSE(std::filesystem::exists(record)) << "files of that size stay clear";
+
+    ItemInterationController::makeKeyRecordForNewItemsIntoCatIC(categoryIC(), 0);
+    EXPECT_TRUE(std::filesystem::exists(record));
+    EXPECT_FALSE(local()->moc()->hasChanges()) << "saved at once";
+    EXPECT_TRUE(ContextKeyInteractionController::contextKeyForDeviceID(CryptoHelper::getDeviceID(), *local()));
+    // An item made afterwards is made as before.
+    auto item = newItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->deviceID(), CryptoHelper::getDeviceID());
 }
 
 TEST_F(ItemInterationControllerTest, AnEditThatCannotBeEncryptedIsRefusedAndTheStoredValueStays) {

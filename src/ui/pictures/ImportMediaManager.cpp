@@ -108,6 +108,9 @@ void ImportMediaManager::start() {
     }
     stopImporting_ = false;
     importing_ = true;
+    importsPhotos_ = std::any_of(assets_.begin(), assets_.end(), [](const auto& asset) {
+        return asset && asset->mediaType() == platform::PHAssetMediaType::Image;
+    });
     queue_ = PhotoLibraryImportQueue::make(std::move(assets_), platform::PHImageManager::defaultManager(), kMaxPixels);
     assets_.clear();
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
@@ -168,23 +171,44 @@ void ImportMediaManager::walk() {
     }
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
     const auto run = run_;
-    queue_->next([weak, run](PhotoLibraryImportQueue::Entry entry) {
-        auto me = weak.lock();
-        if (!me || me->run_ != run || me->stopImporting_) return;
-        if (entry.kind == PhotoLibraryImportQueue::Entry::Kind::Video) return me->importVideo(std::move(entry));
-        // The photos the pool has ready behind this one join its commit's
-        // first chunk: one per worker at first, so that the first items show
-        // soon (and Cancel keeps few), then up to as many as are done, at most
-        // the queue's window, so that the syncs of a chunk serve many photos.
-        std::vector<PhotoLibraryImportQueue::Entry> entries{std::move(entry)};
-        for (auto& ready : me->queue_->takeReadyBeforeVideo(me->photosPerChunk())) entries.push_back(std::move(ready));
-        me->importPhotos(std::move(entries));
-    });
+    const bool first = done_ == 0 && importsPhotos_ && !itemMakingPrepared_;
+    // The first commit waits for the photo after the first as well: the main
+    // thread is free early (the item making is prepared meanwhile), and a
+    // commit of the first photo alone would pay its syncs for one photo
+    // while the others are under way.
+    const std::size_t waitedBehind = done_ == 0 ? 1 : 0;
+    queue_->next(
+        [weak, run](PhotoLibraryImportQueue::Entry entry) {
+            auto me = weak.lock();
+            if (!me || me->run_ != run || me->stopImporting_) return;
+            if (entry.kind == PhotoLibraryImportQueue::Entry::Kind::Video) return me->importVideo(std::move(entry));
+            // The photos the pool has ready behind this one join its commit's
+            // first chunk: one per worker at first, so that the first items
+            // show soon (and Cancel keeps few), then up to the queue's window,
+            // so that the syncs of a chunk serve every photo ready.
+            std::vector<PhotoLibraryImportQueue::Entry> entries{std::move(entry)};
+            for (auto& ready : me->queue_->takeReadyBeforeVideo(me->photosPerChunk() - 1))
+                entries.push_back(std::move(ready));
+            me->importPhotos(std::move(entries));
+        },
+        waitedBehind);
+    // The workers read and prepare the first photos meanwhile.
+    if (first) prepareItemMaking();
+}
+
+void ImportMediaManager::prepareItemMaking() {
+    // What the first item's creation would save first (the key record of
+    // this device in the category's store, made only for an item that has
+    // its template) is saved now, while the workers prepare the first
+    // photos, not in the first commit's way.
+    if (itemMakingPrepared_ || !ItemInterationController::getSpecificItemGenericPicture()) return;
+    ItemInterationController::makeKeyRecordForNewItemsIntoCatIC(catIC_, 0);
+    itemMakingPrepared_ = true;
 }
 
 std::size_t ImportMediaManager::photosPerChunk() const {
     if (!queue_) return 1;
-    return std::min(queue_->window(), std::max(queue_->workers(), done_));
+    return done_ == 0 ? queue_->workers() : queue_->window();
 }
 
 void ImportMediaManager::assetDone() {
@@ -221,6 +245,7 @@ void ImportMediaManager::importPhotos(std::vector<PhotoLibraryImportQueue::Entry
     const std::size_t most = std::max(entries.size(), photosPerChunk());
     const std::size_t drawnAtMost = done_ == 0 ? most : kChunksPerCommit * most;
     std::vector<std::shared_ptr<ItemInterationController>> items(entries.size());
+    prepareItemMaking();
     // The generic picture template is looked up once for the photos made together.
     std::shared_ptr<ItemInterationController> pictureTemplate;
     std::size_t next = 0;
@@ -327,6 +352,7 @@ void ImportMediaManager::cancel() {
 
 void ImportMediaManager::endImport(std::function<void()> continuation) {
     catIC_.reset();
+    itemMakingPrepared_ = false;
     assets_.clear();
     if (queue_) queue_->cancel();
     queue_.reset();

@@ -29,11 +29,13 @@ class ItemInterationController;
 // with a Cancel button. The photos are read, decoded and encoded on a pool of
 // workers, one per CPU the process may run on (PhotoLibraryImportQueue); the
 // items are made here in order on the main thread, and the photos that are
-// ready together are committed together (ItemBatchCommit), in chunks of one
-// per worker at first, then up to as many as are done, at most the queue's
-// window, so that the longer a commit, the more photos the next one takes
-// and shares its syncs with. The photos the workers finish while the files
-// of a chunk are synced join the commit as its next chunk, their items made
+// ready together are committed together (ItemBatchCommit), in a first chunk
+// of one per worker (so that the first items show soon), then in chunks of
+// up to the queue's window, so that a chunk's syncs serve every photo ready
+// by then. The store's key record of this device, which the first item's
+// creation would save, is saved while the workers prepare the first photos.
+// The photos the workers finish while the files of a chunk are synced join
+// the commit as its next chunk, their items made
 // and their files written meanwhile (ItemBatchCommit::commitItemsFrom), up to
 // a few chunks a commit. Each asset is then
 // counted on its own turn of the main queue. A photo becomes a picture item (its decoded picture under the
@@ -90,8 +92,11 @@ private:
     void next();
     void assetDone();
     // The most assets one chunk of a commit of photos takes: one per worker
-    // at first, then as many as are done, at most the queue's window.
+    // in the first commit, then the queue's window.
     std::size_t photosPerChunk() const;
+    // Saves the key record the import's first item would, once per import
+    // (nothing while there is no picture template).
+    void prepareItemMaking();
     void importPhotos(std::vector<PhotoLibraryImportQueue::Entry> entries);
     void finishAssets(std::vector<PhotoLibraryImportQueue::Entry> entries,
                       std::vector<std::shared_ptr<ItemInterationController>> items,
@@ -112,6 +117,10 @@ private:
     std::shared_ptr<platform::UIProgressView> progressView_;
     // The assets under way: requested, prepared on the pool, handed out in order.
     std::shared_ptr<PhotoLibraryImportQueue> queue_;
+    // The key record the photos' items need was saved for this run.
+    bool itemMakingPrepared_ = false;
+    // Whether the assets of the run hold a photo (a picture item will be made).
+    bool importsPhotos_ = false;
     bool stopImporting_ = false;
     bool importing_ = false;
     // Each run counts its own failures; a late answer of an earlier run is dropped.

@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/media/PHAsset.h"
 #include "platform/media/PHImageManager.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/uikit/UIAlertController.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_structure.h"
@@ -255,6 +257,51 @@ TEST_F(PhotoLibraryImportQueueTest, ThePhotosFinishedDuringACommitAreTakenWithou
         EXPECT_EQ(out[i], name) << "in the order given";
     }
     queue->cancel();
+}
+
+// A photo handed out with assets asked for behind it comes once those are
+// ready too, or those up to a video or the end of the list: the taking that
+// follows finds them, though a large photo behind it takes longer.
+TEST_F(PhotoLibraryImportQueueTest, AHandedOutPhotoWaitsForTheAssetsAskedForBehindIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // after a small first photo; "big" ones are slow
+        std::size_t readyBehind;
+        std::vector<std::string> takenBehind;  // what the taking right after the first photo finds
+    };
+    const Case cases[] = {
+        {"photos", {"IMG_0002_big.JPG", "IMG_0003.JPG", "IMG_0004.JPG", "IMG_0005.JPG"}, 2,
+         {"IMG_0002_big.JPG", "IMG_0003.JPG"}},
+        {"a video before them", {"IMG_0002_big.JPG", "MOV_0003.MOV", "IMG_0004.JPG"}, 3, {"IMG_0002_big.JPG"}},
+        {"the end before them", {"IMG_0002_big.JPG"}, 5, {"IMG_0002_big.JPG"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(platform::PhotoLibrary::folder());
+        int age = 100;
+        putLibraryFile("IMG_0001.JPG", twoColourJPEG(40, 30), age--);
+        for (const auto& name : c.names)
+            putLibraryFile(name, name.starts_with("MOV") ? platform::Bytes(4096, 0x5A)
+                                 : name.find("big") != std::string::npos ? twoColourJPEG(1600, 1200)
+                                                                         : twoColourJPEG(40, 30),
+                           age--);
+        auto queue = PhotoLibraryImportQueue::make(platform::PHAsset::fetchAssets(),
+                                                   platform::PHImageManager::defaultManager(),
+                                                   ImportMediaManager::kMaxPixels, 2);
+        std::optional<std::string> first;
+        std::vector<std::string> taken;
+        queue->next(
+            [&](PhotoLibraryImportQueue::Entry entry) {
+                first = entry.name;
+                for (auto& ready : queue->takeReadyBeforeVideo(c.readyBehind)) taken.push_back(ready.name);
+            },
+            c.readyBehind);
+        ASSERT_TRUE(settleUntil([&] { return first.has_value(); }));
+        EXPECT_EQ(*first, "IMG_0001.JPG");
+        EXPECT_EQ(taken, c.takenBehind);
+        queue->cancel();
+        EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
+    }
 }
 
 TEST_F(PhotoLibraryImportQueueTest, APhotoFailingInTheMiddleIsReportedAloneAndMakesNoItem) {
