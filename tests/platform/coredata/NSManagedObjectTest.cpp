@@ -312,6 +312,9 @@ TEST_F(NSManagedObjectTest, AChangeToAPartialObjectIsSavedWhole) {
         SCOPED_TRACE(change.key);
         std::filesystem::remove(storePath());
         saveRows();
+        Row expected = rows()[0];
+        if (std::string(change.key) == "name") expected.name = *change.value.string();
+        if (std::string(change.key) == "count") expected.count = change.value;
         {
             auto s = openStack(storePath(), typedModel());
             auto authors = fetchPartly(*s.context, {"name"});
@@ -320,13 +323,12 @@ TEST_F(NSManagedObjectTest, AChangeToAPartialObjectIsSavedWhole) {
             EXPECT_TRUE(authors[0]->isUpdated());
             platform::Error error;
             ASSERT_TRUE(s.context->save(&error)) << error.localizedDescription();
+            // The saved object answers its whole row, as the store now holds it.
+            expectRow(*authors[0], expected);
         }
         auto s = openStack(storePath(), typedModel());
         auto authors = fetchAuthors(*s.context, false);
         ASSERT_EQ(authors.size(), rows().size());
-        Row expected = rows()[0];
-        if (std::string(change.key) == "name") expected.name = *change.value.string();
-        if (std::string(change.key) == "count") expected.count = change.value;
         expectRow(*authors[0], expected);
         for (size_t i = 1; i < rows().size(); ++i) expectRow(*authors[i], rows()[i]);
     }
