@@ -61,7 +61,7 @@ struct Packed {
 }  // namespace
 
 CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAttributeDescription>& attributes,
-                            const std::shared_ptr<SharedTexts>& shared) {
+                            const std::shared_ptr<SharedTexts>& shared, const int* columnOf) {
     CompactRow row;
     const size_t n = attributes.size();
     if (n == 0 || n > UINT16_MAX) return row;
@@ -74,9 +74,10 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
     size_t data = 0, present = 0;
     bool sharing = false;
     for (size_t i = 0; i < n; ++i) {
-        const int column = first + static_cast<int>(i);
+        const int column = columnOf ? columnOf[i] : first + static_cast<int>(i);
         Packed& c = cells[i];
         c.kind = static_cast<uint8_t>(Kind::Null);
+        if (column < 0) continue;
         // The cell's value, read through its own accessors: the same
         // conversions as the sqlite3_column_* calls, with one call into the
         // statement per cell instead of two or three. A statement is read by

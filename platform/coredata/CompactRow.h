@@ -38,9 +38,11 @@ public:
     // Reads `attributes.size()` columns of the statement's current row,
     // starting at column `first` (0-based), one per attribute in order. With
     // `shared`, texts repeated among the rows read with the same collection
-    // are kept there once.
+    // are kept there once. With `columnOf` (one entry per attribute), the
+    // cell of attribute i is read from column columnOf[i] instead, and left
+    // null where that is negative.
     static CompactRow read(sqlite3_stmt* statement, int first, const std::vector<NSAttributeDescription>& attributes,
-                           const std::shared_ptr<SharedTexts>& shared = nullptr);
+                           const std::shared_ptr<SharedTexts>& shared = nullptr, const int* columnOf = nullptr);
 
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }

@@ -14,6 +14,7 @@
 #include "platform/coredata/NSAttributeDescription.h"
 #include "platform/coredata/NSEntityDescription.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/coredata/PartialRow.h"
 #include "platform/coredata/PredicateEvaluator.h"
 #include "platform/coredata/SQLiteStore.h"
 #include "platform/coredata/SQLiteValue.h"
@@ -153,46 +154,100 @@ std::shared_ptr<NSManagedObject> ContextFetcher::makeFault(const NSEntityDescrip
     return object;
 }
 
-void ContextFetcher::fillFaults(const NSEntityDescription& entity, FaultBatch& batch) {
-    if (batch.filled) return;
-    batch.filled = true;
-    if (!store_ || batch.keys.empty()) return;
-    const auto& layout = store_->layout(entity.index());
-    const auto& registry = context_.records_[entity.index()].registry;
+void ContextFetcher::visitRowsWithKeys(const NSEntityDescription& entity, const std::string& columns,
+                                       const std::vector<int64_t>& keys, const char* what,
+                                       const std::function<void(sqlite3_stmt*)>& onRow) {
+    const std::string table = store_->layout(entity.index()).table;
     SQLiteConnection& c = store_->connection();
-    // Faults of a large fetch are filled batch after batch, each row read
-    // once: their pages are not kept mapped.
-    const SQLiteConnection::ReadWithoutMap once(c);
     // Groups of keys inside SQLite's parameter limit; a group's slots are a
     // power of two, the last key repeated, so a few cached statements serve
     // every batch.
     constexpr size_t kGroup = 512;
-    const auto& keys = batch.keys;
     for (size_t first = 0; first < keys.size(); first += kGroup) {
         const size_t count = std::min(kGroup, keys.size() - first);
         size_t slots = 1;
         while (slots < count) slots *= 2;
-        std::string sql = "SELECT " + layout.selectColumns + " FROM " + layout.table + " t0 WHERE t0.Z_PK IN (";
+        std::string sql = "SELECT " + columns + " FROM " + table + " t0 WHERE t0.Z_PK IN (";
         for (size_t i = 0; i < slots; ++i) sql += i ? ",?" : "?";
         sql += ")";
         Error error;
         auto st = c.statement(sql, &error);
         if (!st) {
-            DDLogError("Could not fill {} faults: {}", entity.name(), error.localizedDescription());
+            DDLogError("Could not read {} {}: {}", what, entity.name(), error.localizedDescription());
             return;
         }
         SQLiteStatement::Use use(st);
         for (size_t i = 0; i < slots; ++i)
             sqlite3_bind_int64(use.get(), static_cast<int>(i + 1), keys[first + std::min(i, count - 1)]);
         int rc;
-        while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
-            NSManagedObject* o = registry.find(sqlite3_column_int64(use.get(), 0));
-            if (o && ManagedObjectAccess::isFault(*o)) setRow(*o, entity, use.get());
-        }
+        while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) onRow(use.get());
         if (rc != SQLITE_DONE)
-            DDLogError("Could not fill {} faults: {}", entity.name(),
+            DDLogError("Could not read {} {}: {}", what, entity.name(),
                        c.lastError(NSPersistentStoreOperationError, "fetch " + entity.name()).localizedDescription());
     }
+}
+
+void ContextFetcher::fillFaults(const NSEntityDescription& entity, FaultBatch& batch) {
+    if (batch.filled) return;
+    batch.filled = true;
+    if (!store_ || batch.keys.empty()) return;
+    const auto& registry = context_.records_[entity.index()].registry;
+    // Faults of a large fetch are filled batch after batch, each row read
+    // once: their pages are not kept mapped.
+    const SQLiteConnection::ReadWithoutMap once(store_->connection());
+    visitRowsWithKeys(entity, store_->layout(entity.index()).selectColumns, batch.keys, "the faults of",
+                      [&](sqlite3_stmt* st) {
+                          NSManagedObject* o = registry.find(sqlite3_column_int64(st, 0));
+                          if (o && ManagedObjectAccess::isFault(*o)) setRow(*o, entity, st);
+                      });
+}
+
+void ContextFetcher::fillRest(const NSEntityDescription& entity, PartialBatch& batch) {
+    if (batch.filled) return;
+    batch.filled = true;
+    if (!store_ || batch.keys.empty()) return;
+    const auto& registry = context_.records_[entity.index()].registry;
+    std::vector<bool> rest(batch.held->size());
+    for (size_t i = 0; i < rest.size(); ++i) rest[i] = !(*batch.held)[i];
+    std::vector<int> columnOf;
+    const std::string columns = columnsReading(entity, rest, false, columnOf);
+    if (!texts_) texts_ = std::make_shared<SharedTexts>();
+    visitRowsWithKeys(entity, columns, batch.keys, "the rest of the rows of", [&](sqlite3_stmt* st) {
+        NSManagedObject* o = registry.find(sqlite3_column_int64(st, 0));
+        if (o && ManagedObjectAccess::awaitsRest(*o, batch))
+            ManagedObjectAccess::setRest(*o, CompactRow::read(st, 1, entity.attributes(), texts_, columnOf.data()));
+    });
+    for (int64_t key : batch.keys)
+        if (const NSManagedObject* o = registry.find(key); o && ManagedObjectAccess::awaitsRest(*o, batch))
+            DDLogError("The stored row of {} {} is gone; the rest of it reads without values", entity.name(), key);
+}
+
+std::shared_ptr<const std::vector<bool>> ContextFetcher::partialAttributes(const NSEntityDescription& entity,
+                                                                           const NSFetchRequest& request) const {
+    if (request.partialAttributes().empty()) return nullptr;
+    auto held = std::make_shared<std::vector<bool>>(entity.attributes().size(), false);
+    for (const auto& name : request.partialAttributes())
+        if (auto index = entity.attributeIndex(name)) (*held)[*index] = true;
+    for (const auto& sort : request.sortDescriptors())
+        if (auto index = entity.attributeIndex(sort.key())) (*held)[*index] = true;
+    if (std::all_of(held->begin(), held->end(), [](bool read) { return read; })) return nullptr;
+    return held;
+}
+
+std::string ContextFetcher::columnsReading(const NSEntityDescription& entity, const std::vector<bool>& read,
+                                           bool toOne, std::vector<int>& columnOf) const {
+    const auto& layout = store_->layout(entity.index());
+    std::string columns = "t0.Z_PK";
+    columnOf.assign(read.size(), -1);
+    int next = 1;
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (!read[i]) continue;
+        columns += ", t0." + layout.columns[i];
+        columnOf[i] = next++;
+    }
+    if (toOne)
+        for (size_t k = read.size(); k < layout.columns.size(); ++k) columns += ", t0." + layout.columns[k];
+    return columns;
 }
 
 bool ContextFetcher::runRows(const NSEntityDescription& entity, const std::string& sql,
@@ -223,6 +278,43 @@ bool ContextFetcher::runObjects(const NSEntityDescription& entity, const std::st
                                 Error* error) {
     return runRows(
         entity, sql, params, [&](sqlite3_stmt* st) { out.push_back(materialize(entity, st)); }, error);
+}
+
+bool ContextFetcher::runPartial(const NSEntityDescription& entity, const std::string& sql,
+                                const std::vector<Value>& params, const std::shared_ptr<const std::vector<bool>>& held,
+                                const std::vector<int>& columnOf, std::vector<std::shared_ptr<NSManagedObject>>& out,
+                                Error* error) {
+    // The objects fetched next to one another read their rest together: a
+    // list reading the rest of one item reads a few pages, not the vault.
+    constexpr size_t kBatch = 128;
+    const auto& toOne = store_->layout(entity.index()).toOne;
+    // The foreign keys come after the attributes read.
+    const int firstKey = 1 + static_cast<int>(std::count(held->begin(), held->end(), true));
+    std::vector<int64_t> keys(toOne.size());
+    std::shared_ptr<PartialBatch> batch;
+    if (!texts_) texts_ = std::make_shared<SharedTexts>();
+    return runRows(
+        entity, sql, params,
+        [&](sqlite3_stmt* st) {
+            const int64_t key = sqlite3_column_int64(st, 0);
+            if (auto existing = context_.registered(entity, key)) {
+                out.push_back(std::move(existing));
+                return;
+            }
+            if (!batch || batch->keys.size() >= kBatch) {
+                batch = std::make_shared<PartialBatch>();
+                batch->held = held;
+            }
+            batch->keys.push_back(key);
+            for (size_t j = 0; j < toOne.size(); ++j)
+                keys[j] = sqlite3_column_int64(st, firstKey + static_cast<int>(j));
+            auto object = makeStored(entity, key);
+            ManagedObjectAccess::setPartialRow(
+                *object, CompactRow::read(st, 1, entity.attributes(), texts_, columnOf.data()), batch, toOne,
+                keys.data());
+            out.push_back(std::move(object));
+        },
+        error);
 }
 
 bool ContextFetcher::runFaults(const NSEntityDescription& entity, const std::string& sql,
@@ -349,8 +441,14 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     // Faults read only their keys now, in the order SQL gives.
     const bool faults = request.returnsObjectsAsFaults() || request.fetchBatchSize() > 0;
     static const std::string keyColumn = "t0.Z_PK";
-    const std::string& columns =
-        faults ? keyColumn : store_ ? store_->layout(entity->index()).selectColumns : std::string();
+    // A fetch of some attributes reads their columns only.
+    const auto held = faults || !store_ ? nullptr : partialAttributes(*entity, request);
+    std::vector<int> heldColumns;
+    const std::string partialColumns = held ? columnsReading(*entity, *held, true, heldColumns) : std::string();
+    const std::string& columns = faults   ? keyColumn
+                                 : held   ? partialColumns
+                                 : store_ ? store_->layout(entity->index()).selectColumns
+                                          : std::string();
     // Without a limit, rows read in storage order and sorted here come far
     // faster than through SQLite's sorter, which copies every column of every
     // row. Keys through relationships are left to SQL.
@@ -369,6 +467,7 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     std::optional<SQLiteConnection::ReadWithoutMap> once;
     if (store_ && sortHere && !findsRowsThroughIndex(*entity, predicate)) once.emplace(store_->connection());
     if (store_ && !(faults ? runFaults(*entity, query->sql, query->parameters, request.fetchBatchSize(), rows, error)
+                    : held ? runPartial(*entity, query->sql, query->parameters, held, heldColumns, rows, error)
                            : runObjects(*entity, query->sql, query->parameters, rows, error)))
         return std::nullopt;
     if (!pending) {

@@ -20,6 +20,7 @@ class NSManagedObjectContext;
 class SQLiteStore;
 class SharedTexts;
 struct FaultBatch;
+struct PartialBatch;
 
 // Reads rows for one context: fetch requests (merged with the context's
 // unsaved changes), counts, single rows by key and the rows behind a
@@ -67,6 +68,10 @@ public:
     // per 512 keys); a batch is filled once. Rows gone from the store leave
     // their faults unfilled (logged).
     void fillFaults(const NSEntityDescription& entity, FaultBatch& batch);
+    // Reads the rest of the rows of the objects of `batch` still waiting for
+    // it (one query); a batch is filled once. Rows gone from the store leave
+    // the rest of their objects without values (logged).
+    void fillRest(const NSEntityDescription& entity, PartialBatch& batch);
     // The stored members of the link-table relationship `r` of `source`.
     std::vector<std::shared_ptr<NSManagedObject>> loadLinked(const NSEntityDescription& source,
                                                              const NSRelationshipDescription& r, int64_t key);
@@ -76,6 +81,12 @@ public:
     static Value sortValue(const NSManagedObject& object, const std::vector<std::string>& keyPath);
 
 private:
+    // Reads the rows of `entity` with primary keys `keys` (a few cached
+    // queries whatever their number), `onRow` getting the statement on each,
+    // whose columns are `columns`. Failures are logged, naming `what` was read.
+    void visitRowsWithKeys(const NSEntityDescription& entity, const std::string& columns,
+                           const std::vector<int64_t>& keys, const char* what,
+                           const std::function<void(sqlite3_stmt*)>& onRow);
     // Runs a query, `onRow` getting the statement on each row.
     bool runRows(const NSEntityDescription& entity, const std::string& sql, const std::vector<Value>& params,
                  const std::function<void(sqlite3_stmt*)>& onRow, Error* error);
@@ -84,6 +95,21 @@ private:
     std::shared_ptr<NSManagedObject> materialize(const NSEntityDescription& entity, sqlite3_stmt* statement);
     // Gives an object the row the statement stands on (its key first).
     void setRow(NSManagedObject& object, const NSEntityDescription& entity, sqlite3_stmt* statement);
+    // Rows of some attributes only (`held` by attribute index, read from
+    // the columns `columnOf`; the foreign keys follow them): registered objects as they are,
+    // others holding those attributes, in batches that read their rest together.
+    bool runPartial(const NSEntityDescription& entity, const std::string& sql, const std::vector<Value>& params,
+                    const std::shared_ptr<const std::vector<bool>>& held, const std::vector<int>& columnOf,
+                    std::vector<std::shared_ptr<NSManagedObject>>& out, Error* error);
+    // The attributes a partial fetch reads first: those it names and its
+    // plain sort keys; nullptr when it reads them all anyway.
+    std::shared_ptr<const std::vector<bool>> partialAttributes(const NSEntityDescription& entity,
+                                                               const NSFetchRequest& request) const;
+    // The select list of a row with only the attributes `read` of, then
+    // with `toOne`, the foreign keys; `columnOf` gets the column of each
+    // attribute in it (-1 for those not read).
+    std::string columnsReading(const NSEntityDescription& entity, const std::vector<bool>& read, bool toOne,
+                               std::vector<int>& columnOf) const;
     // Keys only: registered objects as they are, others as faults in batches
     // of `batchSize` (0: one batch).
     bool runFaults(const NSEntityDescription& entity, const std::string& sql, const std::vector<Value>& params,

@@ -49,24 +49,24 @@ public:
     // until the object changes.
     static bool isNullInPlace(const NSManagedObject& o, size_t index) {
         o.fill();
-        if (o.storage() == Storage::Compact) return o.row().isNull(index);
+        if (o.holdsRow()) return o.rowOf(index).isNull(index);
         return std::get<std::vector<Value>>(o.storage_)[index].isNull();
     }
     static std::string_view textInPlace(const NSManagedObject& o, size_t index) {
         o.fill();
-        if (o.storage() == Storage::Compact) return o.row().text(index);
+        if (o.holdsRow()) return o.rowOf(index).text(index);
         const std::string* text = std::get<std::vector<Value>>(o.storage_)[index].string();
         return text ? std::string_view(*text) : std::string_view();
     }
     static std::span<const uint8_t> bytesInPlace(const NSManagedObject& o, size_t index) {
         o.fill();
-        if (o.storage() == Storage::Compact) return o.row().bytes(index);
+        if (o.holdsRow()) return o.rowOf(index).bytes(index);
         const Bytes* bytes = std::get<std::vector<Value>>(o.storage_)[index].data();
         return bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>();
     }
     static int64_t integerInPlace(const NSManagedObject& o, size_t index) {
         o.fill();
-        if (o.storage() == Storage::Compact) return o.row().integer(index);
+        if (o.holdsRow()) return o.rowOf(index).integer(index);
         return std::get<std::vector<Value>>(o.storage_)[index].integer().value_or(0);
     }
     // Whether the object answers its attributes from its stored row.
@@ -104,6 +104,26 @@ public:
             if (keys[j]) o.makeSlots();
             if (toOne[j] < o.slotList().size()) o.slots_[toOne[j]].toOne = keys[j];
         }
+    }
+    // Gives a new stored object the row of a fetch of some attributes only:
+    // those cells, the to-one keys, and the batch it reads the rest with.
+    static void setPartialRow(NSManagedObject& o, CompactRow held, std::shared_ptr<PartialBatch> batch,
+                              const std::vector<size_t>& toOne, const int64_t* keys) {
+        auto partial = std::make_unique<PartialRow>();
+        partial->held = std::move(held);
+        partial->batch = std::move(batch);
+        setRow(o, CompactRow(), toOne, keys);
+        o.storage_ = std::move(partial);
+    }
+    // Whether the object still waits for the rest of its row from `batch`.
+    static bool awaitsRest(const NSManagedObject& o, const PartialBatch& batch) {
+        if (o.storage() != Storage::Partial) return false;
+        const PartialRow& partial = *std::get<std::unique_ptr<PartialRow>>(o.storage_);
+        return partial.batch.get() == &batch && partial.rest.empty();
+    }
+    // Gives a partial object the rest of its row (cells of the attributes it was fetched without).
+    static void setRest(NSManagedObject& o, CompactRow rest) {
+        std::get<std::unique_ptr<PartialRow>>(o.storage_)->rest = std::move(rest);
     }
     // Makes a stored object a fault of `batch`.
     static void setFault(NSManagedObject& o, std::shared_ptr<FaultBatch> batch) {

@@ -18,6 +18,12 @@ namespace platform {
 // context come as faults holding only their key; touching one fills every
 // fault of its batch (`fetchBatchSize` objects in result order, 0: the whole
 // result) in one query. Both are off by default: rows come filled.
+// With `partialAttributes` (and no faults asked for), objects not yet in the
+// context come holding only those attributes, the sort keys and their to-one
+// keys; the first access to any other attribute of one of them reads the
+// rest of its row, together with the rest of the rows of the objects fetched
+// next to it, in one query. Nobody sees a difference but in what is read
+// when: a list asks for what its rows show.
 class NSFetchRequest {
 public:
     explicit NSFetchRequest(std::string entityName) : entityName_(std::move(entityName)) {}
@@ -41,6 +47,10 @@ public:
     size_t fetchBatchSize() const { return fetchBatchSize_; }
     void setFetchBatchSize(size_t size) { fetchBatchSize_ = size; }
 
+    // Names of attributes of the entity; unknown names are left out. Empty: every attribute.
+    const std::vector<std::string>& partialAttributes() const { return partialAttributes_; }
+    void setPartialAttributes(std::vector<std::string> names) { partialAttributes_ = std::move(names); }
+
 private:
     std::string entityName_;
     std::shared_ptr<const NSPredicate> predicate_;
@@ -48,6 +58,7 @@ private:
     size_t fetchLimit_ = 0;
     bool returnsObjectsAsFaults_ = false;
     size_t fetchBatchSize_ = 0;
+    std::vector<std::string> partialAttributes_;
 };
 
 }  // namespace platform

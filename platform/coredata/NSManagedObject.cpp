@@ -46,19 +46,35 @@ void NSManagedObject::fill() const {
     self.storage_.emplace<std::vector<Value>>(entity_->attributes().size());
 }
 
+const CompactRow& NSManagedObject::rowOf(size_t index) const {
+    if (storage() == Storage::Compact) return row();
+    const PartialRow& partial = *std::get<std::unique_ptr<PartialRow>>(storage_);
+    if ((*partial.batch->held)[index]) return partial.held;
+    if (!partial.batch->filled) fillRest();
+    return partial.rest;
+}
+
+void NSManagedObject::fillRest() const {
+    // The batch is shared with the other objects: it is held while they are filled.
+    const auto batch = std::get<std::unique_ptr<PartialRow>>(storage_)->batch;
+    if (auto context = context_.lock()) ContextFetcher(*context).fillRest(*entity_, *batch);
+    // Without its context (or its row), the rest of the object reads without values.
+    batch->filled = true;
+}
+
 void NSManagedObject::expand() {
     fill();
-    if (storage() != Storage::Compact) return;
+    if (!holdsRow()) return;
     const auto& attributes = entity_->attributes();
     std::vector<Value> values(attributes.size());
-    for (size_t i = 0; i < attributes.size(); ++i) values[i] = row().value(i, attributes[i].attributeType());
+    for (size_t i = 0; i < attributes.size(); ++i) values[i] = rowOf(i).value(i, attributes[i].attributeType());
     storage_ = std::move(values);
     held_.clear();
 }
 
 Value NSManagedObject::readValue(size_t index) const {
     fill();
-    if (storage() == Storage::Compact) return row().value(index, entity_->attributes()[index].attributeType());
+    if (holdsRow()) return rowOf(index).value(index, entity_->attributes()[index].attributeType());
     const auto& values = std::get<std::vector<Value>>(storage_);
     return index < values.size() ? values[index] : Value();
 }
@@ -66,13 +82,13 @@ Value NSManagedObject::readValue(size_t index) const {
 const Value& NSManagedObject::heldValue(size_t index) const {
     static const Value none;
     fill();
-    if (storage() != Storage::Compact) {
+    if (!holdsRow()) {
         const auto& values = std::get<std::vector<Value>>(storage_);
         return index < values.size() ? values[index] : none;
     }
     for (const auto& [place, value] : held_)
         if (place == index) return value;
-    held_.emplace_front(index, row().value(index, entity_->attributes()[index].attributeType()));
+    held_.emplace_front(index, rowOf(index).value(index, entity_->attributes()[index].attributeType()));
     return held_.front().second;
 }
 
@@ -158,10 +174,11 @@ std::optional<std::string_view> NSManagedObject::stringInPlace(const char* key) 
     auto index = entity_->attributeIndex(key);
     if (!index) return std::nullopt;
     fill();
-    if (storage() == Storage::Compact) {
-        if (entity_->attributes()[*index].attributeType() != NSAttributeType::String || row().isNull(*index))
+    if (holdsRow()) {
+        const CompactRow& row = rowOf(*index);
+        if (entity_->attributes()[*index].attributeType() != NSAttributeType::String || row.isNull(*index))
             return std::nullopt;
-        return row().text(*index);
+        return row.text(*index);
     }
     if (const auto* s = std::get<std::vector<Value>>(storage_)[*index].string()) return std::string_view(*s);
     return std::nullopt;
@@ -171,10 +188,11 @@ std::optional<std::span<const uint8_t>> NSManagedObject::dataInPlace(const char*
     auto index = entity_->attributeIndex(key);
     if (!index) return std::nullopt;
     fill();
-    if (storage() == Storage::Compact) {
-        if (entity_->attributes()[*index].attributeType() != NSAttributeType::Binary || row().isNull(*index))
+    if (holdsRow()) {
+        const CompactRow& row = rowOf(*index);
+        if (entity_->attributes()[*index].attributeType() != NSAttributeType::Binary || row.isNull(*index))
             return std::nullopt;
-        return row().bytes(*index);
+        return row.bytes(*index);
     }
     if (const auto* d = std::get<std::vector<Value>>(storage_)[*index].data()) return std::span<const uint8_t>(*d);
     return std::nullopt;

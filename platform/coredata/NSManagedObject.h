@@ -14,6 +14,7 @@
 #include "platform/coredata/CompactRow.h"
 #include "platform/coredata/NSEntityDescription.h"
 #include "platform/coredata/NSManagedObjectID.h"
+#include "platform/coredata/PartialRow.h"
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"
@@ -30,7 +31,9 @@ struct FaultBatch;
 // compact record and makes a value only when an attribute is asked for; its
 // first change turns it into one value per attribute. A fault holds only its
 // key and is filled from the store on first access, together with the faults
-// fetched in the same batch. Changes are tracked by the context until it
+// fetched in the same batch. An object fetched with some attributes only
+// reads the rest of its row on the first access to another one (see
+// NSFetchRequest::partialAttributes). Changes are tracked by the context until it
 // saves or rolls back. Not thread-safe: use an object on its context's thread.
 class NSManagedObject : public std::enable_shared_from_this<NSManagedObject> {
 public:
@@ -121,8 +124,9 @@ private:
 
     enum class State : uint8_t { Detached, Clean, Inserted, Updated, Deleted };
     // Where the attribute values are: one general value per attribute, the
-    // stored row as fetched, or not read yet (a fault).
-    enum class Storage : uint8_t { Values, Compact, Fault };
+    // stored row as fetched, not read yet (a fault), or the stored row
+    // fetched with some attributes, the rest read when first asked for.
+    enum class Storage : uint8_t { Values, Compact, Fault, Partial };
     // A to-many relationship once read: its objects, and whether a link-table
     // relationship has unsaved changes.
     struct ToMany {
@@ -143,8 +147,17 @@ private:
     // Reads a fault's row (with the rest of its batch); a fault whose row is
     // gone reads as an object without values.
     void fill() const;
-    // Turns a compact object into one value per attribute, before a change.
+    // Turns a compact object into one value per attribute, before a change
+    // (a partial one reads the rest of its row first).
     void expand();
+    // Whether the object answers its attributes from a stored row (whole or partial).
+    bool holdsRow() const { return storage() == Storage::Compact || storage() == Storage::Partial; }
+    // The stored row holding attribute `index` (< attribute count) while
+    // holdsRow(): a partial object reads the rest of its row (with its
+    // batch) when the attribute is not among those it was fetched with.
+    const CompactRow& rowOf(size_t index) const;
+    // Reads the rest of the rows of a partial object's batch.
+    void fillRest() const;
     // Gives the object one slot per relationship when it has none yet.
     void makeSlots() {
         if (!slots_ && !entity_->relationships().empty())
@@ -171,10 +184,12 @@ private:
     State state_ = State::Detached;
     // The values, the stored row or the fault's batch, whichever the object
     // holds now: in the order of Storage, one at a time.
-    std::variant<std::vector<Value>, CompactRow, std::shared_ptr<FaultBatch>> storage_;
+    std::variant<std::vector<Value>, CompactRow, std::shared_ptr<FaultBatch>, std::unique_ptr<PartialRow>> storage_;
     static_assert(std::is_same_v<std::variant_alternative_t<size_t(Storage::Compact), decltype(storage_)>, CompactRow>);
     static_assert(std::is_same_v<std::variant_alternative_t<size_t(Storage::Fault), decltype(storage_)>,
                                  std::shared_ptr<FaultBatch>>);
+    static_assert(std::is_same_v<std::variant_alternative_t<size_t(Storage::Partial), decltype(storage_)>,
+                                 std::unique_ptr<PartialRow>>);
     mutable std::forward_list<std::pair<size_t, Value>> held_;  // while the row is held
     // One per relationship; a stored object read from its row has none
     // until a to-one key or a set needs one (most read objects never do).

@@ -265,7 +265,7 @@ std::vector<std::shared_ptr<ITEM>> CategoryInteractionController::itemInCategory
     for (const auto& store : listOfContext()) {
         if (!store->moc()) continue;
         auto found =
-            ContextManagement::itemInContext(*store, queryPredicateInContext(*store), std::optional(sortDescriptor()));
+            ContextManagement::itemListInContext(*store, queryPredicateInContext(*store), std::optional(sortDescriptor()));
         if (found) items.insert(items.end(), found->begin(), found->end());
     }
     return items;

@@ -218,6 +218,12 @@ public:
     static std::optional<std::vector<std::shared_ptr<ITEM>>> itemInContext(
         const ContextObject& store, const Predicate& predicate,
         const std::optional<platform::NSSortDescriptor>& sortOrder);
+    // The items of a list, as itemInContext answers them; each is read first
+    // with what a list row and the search show of it, the rest of it when
+    // first asked for.
+    static std::optional<std::vector<std::shared_ptr<ITEM>>> itemListInContext(
+        const ContextObject& store, const Predicate& predicate,
+        const std::optional<platform::NSSortDescriptor>& sortOrder);
     // The item of the identifier when exactly one matches, else null.
     static std::shared_ptr<ITEM> itemInContextWithItemID(const ContextObject& store, const std::string& itemID);
 

@@ -70,19 +70,53 @@ std::optional<std::vector<std::shared_ptr<CATEGORY>>> ContextManagement::categor
     return categoryInManagedContext(store.moc(), predicate);
 }
 
+namespace {
+
+// What a list row and the first search read of every item: its identifier,
+// sealed title and the device that sealed it, its category, template and
+// card; and of the rows shown, their file name, favourite mark, layout and
+// icon. The orders are the lists' sort keys.
+const std::vector<std::string>& itemListAttributes() {
+    static const std::vector<std::string> names{
+        "ITEM_ID", "ENC_ITEM_NAME", "ENCRYPT_DEVICE", "CAT_NAME",    "CONFIG_TYPENAME", "HAS_CUSTOM_BACKGROUND",
+        "ORDER",   "ALL_ORDER",     "FAV_ORDER",      "IS_FAVORITE", "ENC_FILE_NAME",   "XIB_NAME",
+        "defaultIcon"};
+    return names;
+}
+
+std::optional<std::vector<std::shared_ptr<ITEM>>> fetchItems(
+    const std::shared_ptr<platform::NSManagedObjectContext>& context, platform::NSFetchRequest fetch) {
+    if (!context) return std::vector<std::shared_ptr<ITEM>>{};
+    platform::Error error;
+    auto found = context->executeFetchRequest(fetch, &error);
+    if (!found) {
+        DDLogError("Error retrieving Items : {}", error.localizedDescription());
+        return std::nullopt;
+    }
+    return cast<ITEM>(*found);
+}
+
+}  // namespace
+
 std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInManagedObject(
     const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate,
     const std::vector<platform::NSSortDescriptor>& sortDescriptors) {
     platform::assertMainQueue();
     if (!context) return std::vector<std::shared_ptr<ITEM>>{};
     warnOffMainThread(__func__, __LINE__);
-    platform::Error error;
-    auto found = context->executeFetchRequest(request(ITEM::kEntityName, predicate, sortDescriptors), &error);
-    if (!found) {
-        DDLogError("Error retrieving Items : {}", error.localizedDescription());
-        return std::nullopt;
-    }
-    return cast<ITEM>(*found);
+    return fetchItems(context, request(ITEM::kEntityName, predicate, sortDescriptors));
+}
+
+std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemListInContext(
+    const ContextObject& store, const Predicate& predicate,
+    const std::optional<platform::NSSortDescriptor>& sortOrder) {
+    platform::assertMainQueue();
+    warnOffMainThread(__func__, __LINE__);
+    std::vector<platform::NSSortDescriptor> sort;
+    if (sortOrder) sort.push_back(*sortOrder);
+    auto fetch = request(ITEM::kEntityName, predicate, std::move(sort));
+    fetch.setPartialAttributes(itemListAttributes());
+    return fetchItems(store.moc(), std::move(fetch));
 }
 
 std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInContext(

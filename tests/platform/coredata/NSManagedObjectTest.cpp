@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,6 +135,17 @@ protected:
         EXPECT_TRUE(result);
         return result ? *result : std::vector<std::shared_ptr<platform::NSManagedObject>>{};
     }
+    // The authors, read first with `attributes` only, sorted by `sorts`.
+    static std::vector<std::shared_ptr<platform::NSManagedObject>> fetchPartly(
+        platform::NSManagedObjectContext& c, std::vector<std::string> attributes,
+        std::vector<platform::NSSortDescriptor> sorts = {}) {
+        platform::NSFetchRequest request("Author");
+        request.setPartialAttributes(std::move(attributes));
+        request.setSortDescriptors(std::move(sorts));
+        auto result = c.executeFetchRequest(request);
+        EXPECT_TRUE(result);
+        return result ? *result : std::vector<std::shared_ptr<platform::NSManagedObject>>{};
+    }
     static sqlite3* handle(const Stack& s) { return s.coordinator->store()->connection().handle(); }
 };
 
@@ -249,6 +262,104 @@ TEST_F(NSManagedObjectTest, AFaultWhoseRowIsGoneReadsWithoutValues) {
     EXPECT_TRUE(authors[0]->valueForKey("name").isNull());
     EXPECT_FALSE(authors[0]->isFault());
     EXPECT_TRUE(authors[1]->valueForKey("count").isNull());
+}
+
+TEST_F(NSManagedObjectTest, APartialRowReadsEveryOtherAttributeOnFirstAccess) {
+    saveRows();
+    auto s = openStack(storePath(), typedModel());
+    StatementCounter counter(handle(s));
+    // The sort key is read with the row: sorting reads nothing more.
+    auto authors = fetchPartly(*s.context, {"name", "no such attribute"}, {{"rating", true}});
+    ASSERT_EQ(authors.size(), rows().size());
+    EXPECT_EQ(counter.count(), 1);
+    std::vector<std::string> sorted;
+    for (const auto& a : authors) {
+        EXPECT_FALSE(a->isFault());
+        sorted.push_back(a->valueForKey("name").stringOr("<nil>"));
+        (void)a->valueForKey("rating");
+    }
+    EXPECT_EQ(sorted, (std::vector<std::string>{"nulls", "", "zeros", "full"}));  // a null first, as SQL sorts it
+    EXPECT_EQ(counter.count(), 1);
+    // A text answered in place stays valid once the rest of its row is read.
+    const auto* first = dynamic_cast<const TypedAuthor*>(authors[3].get());
+    ASSERT_NE(first, nullptr);
+    const auto name = first->stringInPlace("name");
+    ASSERT_EQ(name, std::optional<std::string_view>("full"));
+    // The first other attribute read reads the rest of every row fetched with it, in one query.
+    const std::map<std::string, const Row*> byName = [&] {
+        std::map<std::string, const Row*> out;
+        for (const auto& row : rows()) out[row.name] = &row;
+        return out;
+    }();
+    for (const auto& a : authors) expectRow(*a, *byName.at(a->valueForKey("name").stringOr("<nil>")));
+    EXPECT_EQ(counter.count(), 2);
+    EXPECT_EQ(*name, "full");
+    // Fetched again in full, the objects are the same ones, still answering every attribute.
+    auto again = fetchAuthors(*s.context, false);
+    for (const auto& a : again) {
+        EXPECT_NE(std::find(authors.begin(), authors.end(), a), authors.end());
+        expectRow(*a, *byName.at(a->valueForKey("name").stringOr("<nil>")));
+    }
+}
+
+TEST_F(NSManagedObjectTest, AChangeToAPartialObjectIsSavedWhole) {
+    // A change of an attribute read with the row, and of one read after.
+    const struct {
+        const char* key;
+        Value value;
+    } cases[] = {{"name", Value("renamed")}, {"count", Value(7)}};
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.key);
+        std::filesystem::remove(storePath());
+        saveRows();
+        Row expected = rows()[0];
+        if (std::string(change.key) == "name") expected.name = *change.value.string();
+        if (std::string(change.key) == "count") expected.count = change.value;
+        {
+            auto s = openStack(storePath(), typedModel());
+            auto authors = fetchPartly(*s.context, {"name"});
+            ASSERT_EQ(authors.size(), rows().size());
+            ASSERT_TRUE(authors[0]->setValue(change.value, change.key));
+            EXPECT_TRUE(authors[0]->isUpdated());
+            platform::Error error;
+            ASSERT_TRUE(s.context->save(&error)) << error.localizedDescription();
+            // The saved object answers its whole row, as the store now holds it.
+            expectRow(*authors[0], expected);
+        }
+        auto s = openStack(storePath(), typedModel());
+        auto authors = fetchAuthors(*s.context, false);
+        ASSERT_EQ(authors.size(), rows().size());
+        expectRow(*authors[0], expected);
+        for (size_t i = 1; i < rows().size(); ++i) expectRow(*authors[i], rows()[i]);
+    }
+}
+
+TEST_F(NSManagedObjectTest, ARowChangedOrGoneBeforeTheRestOfAPartialObjectIsReadIsReadAsAFaultReadsIt) {
+    saveRows();
+    auto s = openStack(storePath(), typedModel());
+    auto partly = fetchPartly(*s.context, {"name"});
+    ASSERT_EQ(partly.size(), rows().size());
+    {
+        // Another context changes the first row and deletes the second.
+        auto other = openStack(storePath(), typedModel());
+        auto authors = fetchAuthors(*other.context, false);
+        ASSERT_TRUE(authors[0]->setValue(99, "count"));
+        other.context->deleteObject(authors[1]);
+        platform::Error error;
+        ASSERT_TRUE(other.context->save(&error)) << error.localizedDescription();
+    }
+    // A fault filled now reads the rows as they are: the changed value, and no values for the row gone.
+    auto f = openStack(storePath(), typedModel());
+    auto faults = fetchAuthors(*f.context, true);
+    ASSERT_EQ(faults.size(), rows().size() - 1);
+    EXPECT_EQ(faults[0]->valueForKey("count"), Value(99));
+    // So does the rest of a partial object; what it read with its row it keeps.
+    EXPECT_EQ(partly[0]->valueForKey("count"), Value(99));
+    EXPECT_EQ(partly[0]->valueForKey("rating"), rows()[0].rating);
+    EXPECT_EQ(partly[1]->valueForKey("name"), Value(rows()[1].name));
+    for (const char* key : {"born", "rating", "active", "count", "photo"})
+        EXPECT_TRUE(partly[1]->valueForKey(key).isNull()) << key;
+    expectRow(*partly[2], rows()[2]);
 }
 
 }  // namespace
