@@ -8,25 +8,29 @@
 namespace kestrin {
 
 ExtensionSharedFileTextFeeder::ExtensionSharedFileTextFeeder(ExtensionSharedFileText& text)
-    : text_(text), thread_([this] { run(); }) {
-    batch_.reserve(kBatchRecords);
-}
+    : text_(text), thread_([this] { run(); }) {}
 
 ExtensionSharedFileTextFeeder::~ExtensionSharedFileTextFeeder() { finish(); }
 
-void ExtensionSharedFileTextFeeder::add(ExtensionItems::Entry&& entry) {
-    batch_.push_back(std::move(entry));
-    if (batch_.size() >= kBatchRecords) handOver();
+void ExtensionSharedFileTextFeeder::add(const ExtensionItems::Entry& entry) {
+    if (batch_.used < batch_.records.size())
+        batch_.records[batch_.used] = entry;
+    else
+        batch_.records.push_back(entry);
+    if (++batch_.used >= kBatchRecords) handOver();
 }
 
 void ExtensionSharedFileTextFeeder::handOver() {
-    if (batch_.empty()) return;
-    Batch next;
-    next.reserve(kBatchRecords);
-    next.swap(batch_);
+    if (batch_.used == 0) return;
     platform::UniqueMutexLock lock(mutex_);
     lock.wait(changed_, [this]() KESTRIN_REQUIRES(mutex_) { return waiting_.size() < kMostBatchesWaiting; });
-    waiting_.push_back(std::move(next));
+    waiting_.push_back(std::move(batch_));
+    batch_ = Batch{};
+    if (!done_.empty()) {
+        batch_ = std::move(done_.back());
+        done_.pop_back();
+        batch_.used = 0;
+    }
     changed_.notify_all();
 }
 
@@ -52,7 +56,9 @@ void ExtensionSharedFileTextFeeder::run() {
             waiting_.pop_front();
             changed_.notify_all();
         }
-        for (const ExtensionItems::Entry& entry : batch) text_.add(entry);
+        for (std::size_t i = 0; i < batch.used; ++i) text_.add(batch.records[i]);
+        platform::UniqueMutexLock lock(mutex_);
+        done_.push_back(std::move(batch));
     }
 }
 

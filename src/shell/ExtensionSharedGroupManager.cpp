@@ -140,7 +140,7 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
         // the next ones are read here.
         ExtensionSharedFileTextFeeder feeder(text);
         ExtensionItems::forEachExtensionEntry(*keys,
-                                              [&feeder](ExtensionItems::Entry&& entry) { feeder.add(std::move(entry)); });
+                                              [&feeder](ExtensionItems::Entry&& entry) { feeder.add(entry); });
     }
     const size_t count = text.count();
     DDLogInfo("Items sent to the extension count: {}", count);

@@ -159,7 +159,7 @@ TEST_F(ExtensionSharedFileTextTest, RecordsFedThroughTheFeedersThreadMakeTheSame
             EXPECT_EQ(writtenFile(keys, 0, flush, c.count,
                                   [&](ExtensionSharedFileText& text) {
                                       ExtensionSharedFileTextFeeder feeder(text);
-                                      for (auto e : c.entries) feeder.add(std::move(e));
+                                      for (const auto& e : c.entries) feeder.add(e);
                                       if (c.finished) feeder.finish();
                                   }),
                       libraryDocument(keys, c.entries));
