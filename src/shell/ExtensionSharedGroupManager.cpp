@@ -137,7 +137,7 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
                                  file.fd);
     {
         // The records are laid out and written on the feeder's thread while
-        // the next ones are read here.
+        // the next ones are gathered here.
         ExtensionSharedFileTextFeeder feeder(text);
         ExtensionItems::forEachExtensionEntry(*keys,
                                               [&feeder](ExtensionItems::Entry&& entry) { feeder.add(entry); });
@@ -159,9 +159,17 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
     // it does not hold up the replacement nor the caller while they are
     // freed. (Not background work the end of the run waits for: an old file
     // left open at the end is closed by the system.)
-    const int replaced = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a file of its own is held (never a link's target, never a wait
+    // on something that is not a file).
+    const int replaced = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     file.placed = platform::NSFileManager::renameIntoPlace(temporary, path, error);
-    if (replaced >= 0) std::thread([replaced] { ::close(replaced); }).detach();
+    if (replaced >= 0) {
+        try {
+            std::thread([replaced] { ::close(replaced); }).detach();
+        } catch (const std::system_error&) {
+            ::close(replaced);  // no thread to be had: closed here
+        }
+    }
     return file.placed;
 }
 
