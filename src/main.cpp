@@ -27,6 +27,7 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/log/DDLog.h"
+#include "platform/net/NetworkLibraryPreparation.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationMain.h"
@@ -189,6 +190,9 @@ int main(int argc, char** argv) {
     // The crypto library's configuration and algorithms load meanwhile on
     // another thread: the door's passcode and the end of the run use them.
     const kestrin::CryptoLibraryPreparation cryptoLibrary;
+    // And the network library, which the launch's first request (the push
+    // installation) uses: the main thread does not wait for its loading.
+    const platform::NetworkLibraryPreparation networkLibrary;
     // This run is recorded before the app writes anything: a start after a
     // run that did not end cleanly looks for what it left behind.
     const auto run = std::make_shared<platform::RunRecord>(platform::DeviceFolder::library() / platform::RunRecord::kFolderName,

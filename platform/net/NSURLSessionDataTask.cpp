@@ -27,7 +27,9 @@ void NSURLSessionDataTask::resume() {
     State expected = State::Suspended;
     if (!state_.compare_exchange_strong(expected, State::Running)) return;
     // The network library is loaded by the first request, on the thread that
-    // sends it (the main thread) rather than on a worker that may end.
+    // sends it (the main thread) rather than on a worker that may end, unless
+    // a NetworkLibraryPreparation of the app's start has loaded it already
+    // (or is loading it: the request then waits for the rest).
     CurlTransfer::globalInit();
     // Pending from here until the completion has run or its queue let it go.
     std::shared_ptr<void> pending = std::make_shared<PendingMark>();

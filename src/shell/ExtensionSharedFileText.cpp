@@ -1,5 +1,6 @@
 #include "shell/ExtensionSharedFileText.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,6 +141,11 @@ void ExtensionSharedFileText::flush() {
         failed_ = true;
         return;
     }
+    // The part written starts on its way to the disk now, while the rest is
+    // made: the sync that makes the file durable then waits for less. Only a
+    // head start: a failure here is left to that sync to report.
+    (void)::sync_file_range(file_, static_cast<off_t>(written_), static_cast<off_t>(bytes_.size()),
+                            SYNC_FILE_RANGE_WRITE);
     written_ += bytes_.size();
     std::fill(bytes_.begin(), bytes_.end(), 0);
     bytes_.clear();

@@ -24,8 +24,8 @@ namespace kestrin {
 // values: every copy of it is wiped before it is let go.
 //
 // Given a file, the text goes to it as it grows: while the records come in
-// order, each kFlushBytes of whole records are written and let go, so that
-// the whole text is never held at once. A record that breaks the order after
+// order, each kFlushBytes of whole records are written, started on their way
+// to the disk, and let go, so that the whole text is never held at once. A record that breaks the order after
 // a write takes the written part back into memory and the text is finished
 // there, then written over the file's start.
 class ExtensionSharedFileText {

@@ -1,11 +1,13 @@
 #include "shell/ExtensionSharedGroupManager.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "common/ExtensionSharedNames.h"
 #include "crypto/DataKeyFactory.h"
@@ -21,6 +23,7 @@
 #include "platform/log/DDLog.h"
 #include "shell/ExtensionSharedFileStamp.h"
 #include "shell/ExtensionSharedFileText.h"
+#include "shell/ExtensionSharedFileTextFeeder.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "shell/ShellSingletons.h"
 #include "store/EncFileManagement.h"
@@ -132,7 +135,13 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
     ExtensionSharedFileText text(*keys,
                                  noFile ? 0 : static_cast<size_t>(std::min<std::uintmax_t>(last, kMaximumDataFileSize)),
                                  file.fd);
-    ExtensionItems::forEachExtensionEntry(*keys, [&text](ExtensionItems::Entry&& entry) { text.add(entry); });
+    {
+        // The records are laid out and written on the feeder's thread while
+        // the next ones are gathered here.
+        ExtensionSharedFileTextFeeder feeder(text);
+        ExtensionItems::forEachExtensionEntry(*keys,
+                                              [&feeder](ExtensionItems::Entry&& entry) { feeder.add(entry); });
+    }
     const size_t count = text.count();
     DDLogInfo("Items sent to the extension count: {}", count);
     if (count == 0) {
@@ -145,7 +154,22 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
         if (error) *error = platform::NSFileManager::posixError(errno ? errno : EIO, path);
         return false;
     }
+    // The file replaced gives its blocks back when its last descriptor
+    // closes: held open across the rename and closed on a thread of its own,
+    // it does not hold up the replacement nor the caller while they are
+    // freed. (Not background work the end of the run waits for: an old file
+    // left open at the end is closed by the system.)
+    // Only a file of its own is held (never a link's target, never a wait
+    // on something that is not a file).
+    const int replaced = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     file.placed = platform::NSFileManager::renameIntoPlace(temporary, path, error);
+    if (replaced >= 0) {
+        try {
+            std::thread([replaced] { ::close(replaced); }).detach();
+        } catch (const std::system_error&) {
+            ::close(replaced);  // no thread to be had: closed here
+        }
+    }
     return file.placed;
 }
 

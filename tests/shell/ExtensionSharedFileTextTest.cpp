@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "shell/ExtensionSharedFileText.h"
+#include "shell/ExtensionSharedFileTextFeeder.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin::test {
@@ -56,6 +59,24 @@ protected:
         return keys;
     }
 
+    // The file a text written every `flush` bytes leaves once `fill` has
+    // given it its records and it has been finished, checking its count.
+    platform::Bytes writtenFile(const platform::Value::Dictionary& keys, size_t expected, size_t flush, size_t count,
+                                const std::function<void(ExtensionSharedFileText&)>& fill) {
+        const auto path = newFile();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        if (fd < 0) return {};
+        {
+            ExtensionSharedFileText text(keys, expected, fd, flush);
+            fill(text);
+            EXPECT_EQ(text.count(), count);
+            EXPECT_TRUE(text.finishToFile());
+        }
+        ::close(fd);
+        return platform::NSFileManager::contentsAtPath(path).value_or(platform::Bytes{});
+    }
+
 private:
     int files_ = 0;
 };
@@ -94,17 +115,54 @@ TEST_F(ExtensionSharedFileTextTest, TheTextIsTheLibrarysDocumentWhateverTheOrder
         // some were written: the file is the same document.
         for (const size_t flush : {size_t{1}, size_t{600}, ExtensionSharedFileText::kFlushBytes}) {
             SCOPED_TRACE("written every " + std::to_string(flush) + " bytes");
-            const auto path = newFile();
-            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            ASSERT_GE(fd, 0);
-            {
-                ExtensionSharedFileText streamed(keys, c.expected, fd, flush);
-                for (const auto& e : c.entries) streamed.add(e);
-                EXPECT_EQ(streamed.count(), c.count);
-                EXPECT_TRUE(streamed.finishToFile());
-            }
-            ::close(fd);
-            EXPECT_EQ(platform::NSFileManager::contentsAtPath(path), libraryDocument(keys, c.entries));
+            EXPECT_EQ(writtenFile(keys, c.expected, flush, c.count,
+                                  [&](ExtensionSharedFileText& streamed) {
+                                      for (const auto& e : c.entries) streamed.add(e);
+                                  }),
+                      libraryDocument(keys, c.entries));
+        }
+    }
+}
+
+// Records handed to the text through the feeder's thread make the file the
+// records added directly make: many records, more than the batches the
+// feeder lets wait at once, in order or breaking it after parts were
+// written, identifiers met twice; and a feeder let go without
+// finish has put every record in the text all the same.
+TEST_F(ExtensionSharedFileTextTest, RecordsFedThroughTheFeedersThreadMakeTheSameFile) {
+    const platform::Value::Dictionary keys = twoKeys();
+    const size_t many = ExtensionSharedFileTextFeeder::kBatchRecords * (ExtensionSharedFileTextFeeder::kMostBatchesWaiting + 3) + 5;
+    std::vector<ExtensionItems::Entry> inOrder;
+    for (size_t i = 0; i < many; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "ID-%06zu", i);
+        inOrder.push_back(entry(id, "login-" + std::to_string(i)));
+    }
+    std::vector<ExtensionItems::Entry> brokenLate = inOrder;
+    brokenLate.push_back(entry("ID-000007", "again"));
+    brokenLate.push_back(entry("A-FIRST", "last but first"));
+    const struct {
+        const char* name;
+        std::vector<ExtensionItems::Entry> entries;
+        size_t count;
+        bool finished;
+    } cases[] = {
+        {"many records in order", inOrder, many, true},
+        {"the order broken after parts were written", brokenLate, many + 1, true},
+        {"identifiers met twice", {entry("B", "bob"), entry("A", "alice"), entry("B", "bob-2")}, 2, true},
+        {"let go without finish", inOrder, many, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const size_t flush : {size_t{4096}, ExtensionSharedFileText::kFlushBytes}) {
+            SCOPED_TRACE("written every " + std::to_string(flush) + " bytes");
+            EXPECT_EQ(writtenFile(keys, 0, flush, c.count,
+                                  [&](ExtensionSharedFileText& text) {
+                                      ExtensionSharedFileTextFeeder feeder(text);
+                                      for (const auto& e : c.entries) feeder.add(e);
+                                      if (c.finished) feeder.finish();
+                                  }),
+                      libraryDocument(keys, c.entries));
         }
     }
 }

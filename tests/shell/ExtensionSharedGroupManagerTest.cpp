@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -241,6 +243,56 @@ TEST_F(ExtensionSharedGroupManagerTest, NoWebLoginRemovesTheFileAndAnUnreadableK
     ASSERT_TRUE(platform::NSFileManager::writeAtomically(DataKeyFactory::mainKeyFilePath(), {'x', 'y'}));
     EXPECT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
     EXPECT_EQ(platform::NSFileManager::contentsAtPath(path), before);
+}
+
+// Whatever stands in the file's place is replaced by the file: a pipe is
+// neither waited on nor kept, a link is replaced without its target being
+// touched, and a reader holding the old file open still reads all of it.
+TEST_F(ExtensionSharedGroupManagerTest, WhatStandsInTheFilesPlaceIsReplacedNeverWaitedOnOrFollowed) {
+    login("Mail", "alice");
+    const auto path = ExtensionSharedGroupManager::dataURLInSharedContext();
+    const auto outside = path.parent_path().parent_path() / "outside-target";
+    const platform::Bytes outsideBytes{'k', 'e', 'e', 'p'};
+    const platform::Bytes oldBytes(3u << 20, 'o');
+    enum class Kind { Pipe, Link, HeldFile };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"a pipe", Kind::Pipe}, {"a link", Kind::Link}, {"an old file a reader holds open", Kind::HeldFile}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        ExtensionSharedFileStamp::record(std::nullopt);
+        int reader = -1;
+        if (c.kind == Kind::Pipe) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else if (c.kind == Kind::Link) {
+            ASSERT_TRUE(platform::NSFileManager::writeAtomically(outside, outsideBytes));
+            std::filesystem::create_symlink(outside, path);
+        } else {
+            ASSERT_TRUE(platform::NSFileManager::writeAtomically(path, oldBytes));
+            reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+        }
+        platform::Error error;
+        ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(&error))
+            << error.localizedDescription();
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+        EXPECT_EQ(modeOf(path), 0600u);
+        auto root = platform::PropertyList::readFile(path);
+        ASSERT_TRUE(root && root->dictionary());
+        EXPECT_EQ((*root)["items"].dictionary()->size(), 1u);
+        if (c.kind == Kind::Link) {
+            EXPECT_EQ(platform::NSFileManager::contentsAtPath(outside), outsideBytes);
+        }
+        if (reader >= 0) {
+            platform::Bytes read(oldBytes.size() + 1);
+            EXPECT_EQ(::pread(reader, read.data(), read.size(), 0), static_cast<ssize_t>(oldBytes.size()));
+            read.resize(oldBytes.size());
+            EXPECT_EQ(read, oldBytes);
+            ::close(reader);
+        }
+    }
 }
 
 TEST_F(ExtensionSharedGroupManagerTest, TheFileFollowsLocksAndProtectionChangesOnceInstalled) {
