@@ -59,7 +59,7 @@ class NoShellServices final : public StartUpServices,
 public:
     static ShellDependencies make() {
         auto none = std::make_shared<NoShellServices>();
-        return {none, none, none, none, none, none, none, std::make_shared<AwaitingServices>(), nullptr};
+        return {none, none, none, none, none, none, none, std::make_shared<AwaitingServices>(), nullptr, nullptr};
     }
     void initDefaultImageSearchEngine() override {}
     void downloadRemoteMessages() override {}
