@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Bytes.h"
 #include "platform/foundation/Date.h"
 #include "store/PasswordClassObject.h"
 
