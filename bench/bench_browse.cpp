@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "bench/BenchVaultDevice.h"
+#include "crypto/DataKeyFactory.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ItemBatchCommit.h"
 #include "items/ItemICList.h"
@@ -480,7 +481,8 @@ void BM_DecodeScreenfulFloor(benchmark::State& state) {
     const PassCost cost = measurePasses(state, run, [&] {
         for (const auto& step : run.steps) {
             for (const auto& [url, deviceID] : step.incoming) {
-                auto image = file_structure::imageEncryptedWithDeviceID(url, deviceID);
+                auto image =
+                    file_structure::imageEncryptedWithDeviceID(url, deviceID, *DataKeyFactory::sharedInstance());
                 ++cards;
                 if (image && image->cgImage()) ++decoded;
             }

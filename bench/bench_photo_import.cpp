@@ -115,7 +115,9 @@ bool codecFloor(const std::vector<fs::path>& files, const fs::path& destination,
         auto data = platform::NSFileManager::contentsAtPath(file);
         auto pixels = data ? platform::ImageDecoder::decodeWithin(*data, ImportMediaManager::kMaxPixels) : nullptr;
         auto encoded = pixels ? platform::ImageEncoder::jpeg(*pixels, 0.7) : std::nullopt;
-        ok = ok && encoded && file_structure::encryptAndWrite(destination / file.filename(), *encoded, deviceID);
+        ok = ok && encoded &&
+             file_structure::encryptAndWrite(destination / file.filename(), *encoded, deviceID,
+                                             *DataKeyFactory::sharedInstance());
     }
     return ok;
 }
@@ -432,6 +434,7 @@ void BM_StoreStreamedEncryption(benchmark::State& state) {
             state.ResumeTiming();
             for (const auto& copy : copies)
                 file_structure::moveAndEncryptFile(destination / copy.filename(), copy, deviceID,
+                                                   *DataKeyFactory::sharedInstance(),
                                                    [&](bool success) { ok = ok && success; });
             state.PauseTiming();
             peak = std::max(peak, bench::peakResidentSinceResetKiB());

@@ -112,8 +112,10 @@ void BM_LargeDocument(benchmark::State& state) {
         state.ResumeTiming();
 
         bool moved = false;
-        file_structure::moveAndEncryptFile(stored, source, std::string(kDevice), [&](bool ok) { moved = ok; });
-        bool decrypted = file_structure::copyFileInClearAtURL(stored, preview, std::string(kDevice));
+        file_structure::moveAndEncryptFile(stored, source, std::string(kDevice), *DataKeyFactory::sharedInstance(),
+                                           [&](bool ok) { moved = ok; });
+        bool decrypted = file_structure::copyFileInClearAtURL(stored, preview, std::string(kDevice),
+                                                              *DataKeyFactory::sharedInstance());
 
         state.PauseTiming();
         const long peak = peakResidentSinceResetKiB();

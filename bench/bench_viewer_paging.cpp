@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/BenchVaultDevice.h"
+#include "crypto/DataKeyFactory.h"
 #include "items/ItemICFactory.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "ui/viewer/CustomQuickLookControllerDelegate.h"
@@ -149,7 +150,8 @@ struct PagingDevice : bench::BenchVaultDevice {
             if (!item || !item->commitChangesWithChangeNotification(false))
                 throw std::runtime_error("cannot store picture item " + std::to_string(i));
             const auto thumbnail = item->urlForFileType(FileTypeImageThumbnail);
-            if (!thumbnail || !file_structure::saveImage(*thumbnail, thumbnails[p], 1, item->deviceID()))
+            if (!thumbnail || !file_structure::saveImage(*thumbnail, thumbnails[p], 1, item->deviceID(),
+                                                         *DataKeyFactory::sharedInstance()))
                 throw std::runtime_error("cannot store the thumbnail of item " + std::to_string(i));
             items.push_back(item);
         }
@@ -222,7 +224,7 @@ bool pageForward(CustomQuickLookController& viewer) {
 bool decodeAndScale(ItemInterationController& item) {
     const auto url = item.urlForFileType(FileTypeFileDocument);
     if (!url) return false;
-    auto bytes = file_structure::unecryptedDataWithDeviceID(*url, item.deviceID());
+    auto bytes = file_structure::unecryptedDataWithDeviceID(*url, item.deviceID(), *DataKeyFactory::sharedInstance());
     if (!bytes) return false;
     auto pixels = platform::ImageDecoder::decode(*bytes);
     auto screen = screenContext();

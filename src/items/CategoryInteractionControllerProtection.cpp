@@ -43,7 +43,7 @@ bool CategoryInteractionController::isPasswordSetup() const {
 std::optional<std::string> CategoryInteractionController::getPasswordImageWithKey(const std::string& key) const {
     platform::assertMainQueue();
     if (!cat_) return std::nullopt;
-    return PasswordClassCategory::passwordImageForRecord(*cat_, key);
+    return PasswordClassCategory::passwordImageForRecord(*vault_->files(), *cat_, key);
 }
 
 std::optional<std::string> CategoryInteractionController::getSecondSecurityQuestionWithKey(
@@ -56,7 +56,7 @@ std::optional<std::string> CategoryInteractionController::getSecondSecurityQuest
 bool CategoryInteractionController::isPasswordGood(const std::optional<std::string>& password) const {
     platform::assertMainQueue();
     if (!cat_) return false;
-    return PasswordClassCategory::isPasswordGoodForRecord(*cat_, password);
+    return PasswordClassCategory::isPasswordGoodForRecord(*vault_->files(), *cat_, password);
 }
 
 bool CategoryInteractionController::authenticatePassword(const std::optional<std::string>& password) {

@@ -15,6 +15,7 @@
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 
 namespace kestrin::CategoryCreation {
 
@@ -31,7 +32,8 @@ std::optional<platform::Bytes> iconImageOf(const CategoryInteractionController& 
     auto url = file_structure::URLForCategoryIcon(*identifier, *store);
     if (!url) return std::nullopt;
     // Icons are sealed with the configuration key, readable on every device.
-    return file_structure::unecryptedDataWithDeviceID(*url, std::string(DataKeyFactory::kConfigurationDeviceID));
+    return file_structure::unecryptedDataWithDeviceID(*url, std::string(DataKeyFactory::kConfigurationDeviceID),
+                                                      *source.vault()->dataKeys());
 }
 
 // Removes a copy that could not be committed: its files, then its record.

@@ -289,7 +289,7 @@ std::optional<fs::path> ItemFiles::fileNotEncryptedOnDisk(bool second) {
         return unpackedPackageCopy(*source, destination, owner_.deviceID(), services_.dataKeys());
     // Clear items are copied too: a hard link would let the copy's removal or
     // edits reach the stored document.
-    if (!file_structure::copyFileInClearAtURL(*source, destination, owner_.deviceID())) {
+    if (!file_structure::copyFileInClearAtURL(*source, destination, owner_.deviceID(), services_.dataKeys())) {
         DDLogError("Error writting temporaryFile at path:{}", destination.string().c_str());
         std::error_code ignored;
         fs::remove(destination, ignored);

@@ -93,7 +93,7 @@ bool runExport(const ExportSnapshot& snapshot, std::vector<fs::path>& written, p
                        source.stored, copy, key ? std::optional<std::span<const uint8_t>>(key->span()) : std::nullopt,
                        error);
         } else {
-            made = file_structure::copyFileInClearAtURL(source.stored, copy, snapshot.deviceID);
+            made = file_structure::copyFileInClearAtURL(source.stored, copy, snapshot.deviceID, *snapshot.dataKeys);
         }
         if (!made)
             return platform::fail(

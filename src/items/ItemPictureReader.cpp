@@ -1,5 +1,6 @@
 // Reading the item's pictures by status, the status pictures, outdated
 // thumbnail copies and thumbnail requests.
+#include "crypto/DataKeyFactory.h"
 #include "items/ItemPictureReader.h"
 
 #include <cctype>
@@ -23,6 +24,7 @@
 #include "store/ITEM.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 
 namespace fs = std::filesystem;
@@ -40,9 +42,10 @@ std::shared_ptr<platform::DispatchQueue> thumbnailReadQueue() {
     return queue;
 }
 
-ImagePtr imageAt(const std::optional<fs::path>& url, const std::optional<std::string>& deviceID) {
+ImagePtr imageAt(const std::optional<fs::path>& url, const std::optional<std::string>& deviceID,
+                 const DataKeyFactory& keys) {
     if (!url || !file_information::fileExist(*url)) return nullptr;
-    return file_structure::imageEncryptedWithDeviceID(*url, deviceID);
+    return file_structure::imageEncryptedWithDeviceID(*url, deviceID, keys);
 }
 
 std::string lowercase(std::string text) {
@@ -63,10 +66,10 @@ ImagePtr ItemPictureReader::getImageForDocumentType(int type) {
     const auto url = owner_.urlForFileType(type);
     if (!url || !file_information::fileExist(*url)) return nullptr;
     if (EncFileManagement::documentTypeIsCache(type))
-        return file_structure::imageEncryptedWithDeviceID(*url, owner_.deviceID());
+        return file_structure::imageEncryptedWithDeviceID(*url, owner_.deviceID(), services_.dataKeys());
     const auto name = owner_.fileName();
     const bool isGIF = name && lowercase(fs::path(*name).extension().string()) == ".gif";
-    return file_structure::coordonateImageEncryptedWithDeviceID(*url, owner_.deviceID(), isGIF);
+    return file_structure::coordonateImageEncryptedWithDeviceID(*url, owner_.deviceID(), services_.dataKeys(), isGIF);
 }
 
 int ItemPictureReader::fileTypeForImageRatio(int ratio) {
@@ -281,6 +284,7 @@ void ItemPictureReader::thumbnailCardTitleWithCompletionContinueBlock(
     else if (current == OK)
         url = owner_.urlForFileType(title ? FileTypeThumbnailCardTitleSpringBoard : FileTypeThumbnailCardSpringBoard);
     const auto device = owner_.deviceID();
+    const std::shared_ptr<const DataKeyFactory> keys = services_.vault()->dataKeys();
     const ImagePtr fallback = errorCardStatusInListMode(current, false);
     auto queue = thumbnailReadQueue();
     // The caller's blocks (holding its views, say) travel through the reader
@@ -295,7 +299,7 @@ void ItemPictureReader::thumbnailCardTitleWithCompletionContinueBlock(
             if (*goOnBlock) (*goOnBlock)(goOn);
             if (!goOn) return;
             queue->async([=] {
-                auto image = imageAt(url, device);
+                auto image = imageAt(url, device, *keys);
                 platform::DispatchQueue::main()->async([=] {
                     DDLogInfo("dispatchAsyncMain");
                     if (*done) (*done)(image ? image : fallback);
@@ -321,12 +325,12 @@ std::optional<fs::path> ItemPictureReader::urlForDeprecateThumbnailTitle() {
 
 ImagePtr ItemPictureReader::deprecateImageForListMode(bool listMode) {
     platform::assertMainQueue();
-    return imageAt(urlForDeprecateThumbnailImageForListMode(listMode), owner_.deviceID());
+    return imageAt(urlForDeprecateThumbnailImageForListMode(listMode), owner_.deviceID(), services_.dataKeys());
 }
 
 ImagePtr ItemPictureReader::deprecateImageForTitleListMode(bool) {
     platform::assertMainQueue();
-    return imageAt(urlForDeprecateThumbnailTitle(), owner_.deviceID());
+    return imageAt(urlForDeprecateThumbnailTitle(), owner_.deviceID(), services_.dataKeys());
 }
 
 void ItemPictureReader::removeDeprecatedImageIfNecessary() {

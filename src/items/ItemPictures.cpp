@@ -1,5 +1,6 @@
 // The pending image slots of the commit and their writers (icon, document
 // images, document preview, card thumbnails).
+#include "crypto/DataKeyFactory.h"
 #include "items/ItemPictures.h"
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "store/ITEM.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 
 namespace fs = std::filesystem;
@@ -36,16 +38,15 @@ platform::Error writeError(const std::string& what) {
 // The image writer on values only, so that it runs on any thread: fitted to
 // the type's size, encoded, encrypted for the device, then written directly
 // (cache types) or handed to the store (documents).
-ImagePtr writeImage(const ImagePtr& image, int compression,
-                                              int type, const std::optional<fs::path>& url,
-                                              const std::optional<std::string>& deviceID,
-                                              const std::shared_ptr<ContextObject>& store) {
+ImagePtr writeImage(const ImagePtr& image, int compression, int type, const std::optional<fs::path>& url,
+                    const std::optional<std::string>& deviceID, const DataKeyFactory& keys,
+                    const std::shared_ptr<ContextObject>& store) {
     if (!image || !url) return nullptr;
     auto resized = EncFileManagement::resizeImageForDocumentType(image, type);
     if (EncFileManagement::documentTypeIsCache(type))
-        return file_structure::saveImage(*url, resized, compression, deviceID);
+        return file_structure::saveImage(*url, resized, compression, deviceID, keys);
     if (!store) return nullptr;
-    auto data = file_structure::encryptedFileRepresentationOfImage(resized, compression, deviceID);
+    auto data = file_structure::encryptedFileRepresentationOfImage(resized, compression, deviceID, keys);
     if (!data) return nullptr;
     // The store's answer is taken: a document that did not reach the disk
     // must stay pending rather than be reported as written.
@@ -66,6 +67,7 @@ bool fitsItsType(const platform::UIImage& image, int type) {
 struct ItemPictures::ImageDiskSnapshot {
     std::shared_ptr<ContextObject> store;
     std::optional<std::string> deviceID;
+    std::shared_ptr<const DataKeyFactory> dataKeys;  // the vault's, which seal the pictures
     // The disk step of an item still in creation (the images-only mode)
     // writes its cards alone.
     bool cardsOnly = false;
@@ -112,6 +114,7 @@ std::shared_ptr<ItemPictures::ImageDiskSnapshot> ItemPictures::takeImageDiskSnap
     auto images = std::make_shared<ImageDiskSnapshot>();
     images->store = owner_.context();
     images->deviceID = owner_.deviceID();
+    images->dataKeys = services_.vault()->dataKeys();
     images->cardsOnly = owner_.isItemInCreationState();
     if (cacheIconToBeSaved_) {
         images->icon = true;
@@ -154,9 +157,9 @@ bool ItemPictures::runImageWritesBeforeImport(ImageDiskSnapshot& s, platform::Er
     if (s.cardsOnly) return true;
     if (s.icon) {
         if (s.hasIconFile) {
-            if (!writeImage(s.iconImage, 0, FileTypeItemIcon, s.iconURL, s.deviceID, s.store))
+            if (!writeImage(s.iconImage, 0, FileTypeItemIcon, s.iconURL, s.deviceID, *s.dataKeys, s.store))
                 return platform::fail(error, writeError("the item's icon could not be written"));
-            if (!writeImage(s.iconImage, 0, FileTypeItemIconCache, s.iconCacheURL, s.deviceID, s.store))
+            if (!writeImage(s.iconImage, 0, FileTypeItemIconCache, s.iconCacheURL, s.deviceID, *s.dataKeys, s.store))
                 return platform::fail(error, writeError("the item's icon cache could not be written"));
         } else {
             if (s.iconURL && file_information::fileExist(*s.iconURL)) s.store->removeFile(*s.iconURL, nullptr);
@@ -166,12 +169,13 @@ bool ItemPictures::runImageWritesBeforeImport(ImageDiskSnapshot& s, platform::Er
         s.iconDone = true;
     }
     if (s.doc2) {
-        if (!writeImage(s.doc2Image, s.docCompression, FileTypeFileDocument2, s.doc2URL, s.deviceID, s.store))
+        if (!writeImage(s.doc2Image, s.docCompression, FileTypeFileDocument2, s.doc2URL, s.deviceID, *s.dataKeys,
+                        s.store))
             return platform::fail(error, writeError("the second document image could not be written"));
         s.doc2Done = true;
     }
     if (s.doc) {
-        if (!writeImage(s.docImage, s.docCompression, FileTypeFileDocument, s.docURL, s.deviceID, s.store))
+        if (!writeImage(s.docImage, s.docCompression, FileTypeFileDocument, s.docURL, s.deviceID, *s.dataKeys, s.store))
             return platform::fail(error, writeError("the document image could not be written"));
         s.docDone = true;
     }
@@ -180,8 +184,8 @@ bool ItemPictures::runImageWritesBeforeImport(ImageDiskSnapshot& s, platform::Er
 
 bool ItemPictures::runImageWritesAfterImport(ImageDiskSnapshot& s, platform::Error* error) {
     if (s.preview && !s.cardsOnly) {
-        if (!writeImage(s.previewImage, ItemInterationController::compressionForCache(), FileTypePreviewFileDocument, s.previewURL, s.deviceID,
-                        s.store))
+        if (!writeImage(s.previewImage, ItemInterationController::compressionForCache(), FileTypePreviewFileDocument,
+                        s.previewURL, s.deviceID, *s.dataKeys, s.store))
             return platform::fail(error, writeError("the document preview could not be written"));
         s.previewDone = true;
     }
@@ -193,15 +197,16 @@ bool ItemPictures::runImageWritesAfterImport(ImageDiskSnapshot& s, platform::Err
                        fitsItsType(*ahead->list, FileTypeThumbnailCardListMode)))
             ahead = nullptr;
         auto card = writeImage(ahead ? ahead->card : s.cardImage, ItemInterationController::compressionForCache(),
-                               FileTypeThumbnailCardSpringBoard, s.cardURL, s.deviceID, s.store);
+                               FileTypeThumbnailCardSpringBoard, s.cardURL, s.deviceID, *s.dataKeys, s.store);
         // The list thumbnail is the card as written, made smaller, in PNG.
         auto list = card ? writeImage(ahead ? ahead->list : card, 0, FileTypeThumbnailCardListMode, s.listURL,
-                                      s.deviceID, s.store)
+                                      s.deviceID, *s.dataKeys, s.store)
                          : nullptr;
         bool title = true;
         if (list && s.withTitle)
-            title = writeImage(s.titleImage, ItemInterationController::compressionForCache(), FileTypeThumbnailCardTitleSpringBoard, s.titleURL,
-                               s.deviceID, s.store) != nullptr;
+            title = writeImage(s.titleImage, ItemInterationController::compressionForCache(),
+                               FileTypeThumbnailCardTitleSpringBoard, s.titleURL, s.deviceID, *s.dataKeys,
+                               s.store) != nullptr;
         if (!card || !list || !title)
             return platform::fail(error, writeError("the card thumbnails could not be written"));
         s.cardsDone = true;
@@ -310,7 +315,8 @@ ImagePtr ItemPictures::saveImageOnDisk(const ImagePtr& image, int compression,
                                                                              int type) {
     platform::assertMainQueue();
     if (!image) return nullptr;
-    return writeImage(image, compression, type, owner_.urlForFileType(type), owner_.deviceID(), owner_.context());
+    return writeImage(image, compression, type, owner_.urlForFileType(type), owner_.deviceID(), services_.dataKeys(),
+                      owner_.context());
 }
 
 bool ItemPictures::commitOnDiskIcon(platform::Error* error) {

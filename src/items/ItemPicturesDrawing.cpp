@@ -1,6 +1,7 @@
 // Document previews, card pictures drawn through the registered renderer,
 // the regeneration of an item's thumbnails, and the preview picture of a
 // template.
+#include "crypto/DataKeyFactory.h"
 #include "items/ItemPictures.h"
 
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 
 namespace fs = std::filesystem;
@@ -238,6 +240,7 @@ void ItemPictures::regenerateCacheInformationAsychWithCompletionBlock(
     const ImagePtr icon = owner_.hasIcon() ? getIcon() : nullptr;
     const auto iconCacheURL = owner_.urlForFileType(FileTypeItemIconCache);
     const auto device = owner_.deviceID();
+    const std::shared_ptr<const DataKeyFactory> keys = services_.vault()->dataKeys();
     isRefreshingCacheFileStatusInBackground_ = true;
     // The worker's references to the controller and to the snapshot (which
     // holds the store) are let go on the main queue.
@@ -248,7 +251,7 @@ void ItemPictures::regenerateCacheInformationAsychWithCompletionBlock(
         if (written && icon && iconCacheURL)
             file_structure::saveImage(*iconCacheURL,
                                       EncFileManagement::resizeImageForDocumentType(icon, FileTypeItemIconCache), 0,
-                                      device);
+                                      device, *keys);
         if (!written) DDLogWarn("thumbnail files not written: {}", error.localizedDescription());
         platform::DispatchQueue::main()->async([=, self = self.get(), snapshot = snapshot.get()] {
             self->itemCommit().applyDiskResult(*snapshot);

@@ -1,9 +1,11 @@
 #include "items/ItemServices.h"
 
 #include <cassert>
+#include <mutex>
 
 #include "crypto/DataKeyFactory.h"
 #include "items/ItemStatusManager.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/Vault.h"
@@ -11,7 +13,17 @@
 namespace kestrin {
 
 std::shared_ptr<const ItemServices> ItemServices::app() {
-    return std::make_shared<const ItemServices>(Vault::app(), ProcessQueue{});
+    // The last services made are answered again while they are held and the
+    // app's vault is still the one they were made on (held weakly, like the
+    // vault: a reset's instances are let go with their last user).
+    static std::mutex mutex;
+    static std::weak_ptr<const ItemServices> last KESTRIN_GUARDED_BY(mutex);
+    auto vault = Vault::app();
+    std::lock_guard lock(mutex);
+    if (auto held = last.lock(); held && held->vault() == vault) return held;
+    auto made = std::make_shared<const ItemServices>(std::move(vault), ProcessQueue{});
+    last = made;
+    return made;
 }
 
 std::shared_ptr<const ItemServices> ItemServices::orApp(std::shared_ptr<const ItemServices> services) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crypto/DataKeyFactory.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
@@ -10,6 +11,7 @@
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -31,7 +33,8 @@ SearchModel::Searches SearchModel::lastSearches() const {
     platform::assertMainQueue();
     Searches searches;
     if (auto url = searchFileURL(*vault_))
-        if (auto stored = file_structure::arrayEncryptedWithDeviceID(*url, CryptoHelper::getDeviceID()))
+        if (auto stored =
+                file_structure::arrayEncryptedWithDeviceID(*url, CryptoHelper::getDeviceID(), *vault_->dataKeys()))
             for (const auto& entry : *stored)
                 if (const auto* text = entry.string()) searches.push_back(*text);
     return searches.empty() ? defaultSearches() : searches;
@@ -59,7 +62,8 @@ bool SearchModel::write(const Searches& searches) const {
     auto url = searchFileURL(*vault_);
     if (!url) return false;
     platform::Value::Array array(searches.begin(), searches.end());
-    if (file_structure::encryptAndWriteArray(*url, array, CryptoHelper::getDeviceID())) return true;
+    if (file_structure::encryptAndWriteArray(*url, array, CryptoHelper::getDeviceID(), *vault_->dataKeys()))
+        return true;
     // The terms are the user's own text: only the failure is logged.
     DDLogError("The recent searches could not be written.");
     return false;

@@ -6,6 +6,9 @@
 
 #include "platform/foundation/Bytes.h"
 
+namespace kestrin {
+class DataKeyFactory;
+}
 namespace platform {
 class UIImage;
 }
@@ -24,9 +27,9 @@ std::optional<platform::Bytes> fileRepresentationOfImage(const std::shared_ptr<p
 // of the device (no device: left clear). An empty buffer for no picture or a
 // kind that gives no bytes; nothing when the picture cannot be encoded or the
 // device's key is not loaded, so that plain bytes are never taken for
-// encrypted ones.
-std::optional<platform::Bytes> dataWithCompresssion(const std::shared_ptr<platform::UIImage>& receiver,
-                                                    int compression,
-                                                    const std::optional<std::string>& deviceID);
+// encrypted ones. The device's key is the one `keys` holds.
+std::optional<platform::Bytes> dataWithCompresssion(const std::shared_ptr<platform::UIImage>& receiver, int compression,
+                                                    const std::optional<std::string>& deviceID,
+                                                    const kestrin::DataKeyFactory& keys);
 
 }  // namespace Crypto

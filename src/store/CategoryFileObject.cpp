@@ -76,7 +76,7 @@ void CategoryFileObject::updateOrCreateInDBWithNotification(bool notify) {
         changed = File_Representation::createCATEGORYFromDictionary(*form, moc(), catID_) != nullptr;
     if (changed) {
         ContextManagement::saveDBForMOC(moc());
-        if (notify && ContextManagement::isVaultUnlocked()) {
+        if (notify && context() && context()->registry()->isUnlocked()) {
             platform::Value info;
             info.set(FileChanges::kCatList, platform::Value(platform::Value::Array{platform::Value(catID_)}));
             info.set(FileChanges::kChangeType, platform::Value(FileChanges::kChangeTypeUpdate));

@@ -179,8 +179,6 @@ bool ContextManagement::isDatabaseDamaged(const std::string& name) const {
 
 bool ContextManagement::isUnlocked() const { return dataKeys_->availableKeys() != nullptr; }
 
-bool ContextManagement::isVaultUnlocked() { return sharedInstance()->isUnlocked(); }
-
 // ---- Opening stacks ----
 
 void ContextManagement::managedObjectContextForType(const std::shared_ptr<ContextObject>& store,

@@ -106,9 +106,8 @@ public:
 
     bool fakeSafeState() const;
     void setFakeSafeState(bool state);
-    // The vault is unlocked: the data keys of this registry / of the app's are in memory.
+    // The vault is unlocked: the data keys of this registry are in memory.
     bool isUnlocked() const;
-    static bool isVaultUnlocked();
 
     // ---- Opening stacks ----
     // Builds and registers the store's stack: coordinator over the store's

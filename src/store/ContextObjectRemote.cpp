@@ -1,6 +1,7 @@
 // ContextObject: the remote-store hooks with their base behaviour, linking
 // and unlinking, account registration and the writes into the store tree
 // that tell the remote side what changed.
+#include "crypto/DataKeyFactory.h"
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -91,7 +92,7 @@ void ContextObject::moveAndEncrypFile(const fs::path& source, const std::optiona
                                       const fs::path& url, const Completion& completion) {
     // File operations complete before they return.
     ContextObject* self = this;
-    file_structure::coordonateMoveAndEncryptFile(url, source, deviceID, fileAreCoordinated(),
+    file_structure::coordonateMoveAndEncryptFile(url, source, deviceID, *registry()->dataKeys(), fileAreCoordinated(),
                                                  [self, source, url, completion](bool ok) {
                                                      if (ok) {
                                                          self->sendSyncDeleteAtURL(source);

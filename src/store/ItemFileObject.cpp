@@ -78,7 +78,7 @@ void ItemFileObject::updateOrCreateInDBWithNotification(bool notify) {
     ContextManagement::saveDBForMOC(moc());
     // Pictures drawn from an earlier content of the item are outdated.
     if (auto delegate = ItemFileChangeDelegate::shared()) delegate->deprecateThumbnails(context(), item);
-    if (!notify || !ContextManagement::isVaultUnlocked()) return;
+    if (!notify || !context() || !context()->registry()->isUnlocked()) return;
     Value change;
     change.set(FileChanges::kCatList, Value(Value::Array{Value(catID_)}));
     change.set(FileChanges::kItemList, Value(Value::Array{Value(itemID_)}));

@@ -61,14 +61,9 @@ bool coordinateTwo(const fs::path& source, bool writeSource, const fs::path& des
     return outer && inner;
 }
 
-// The documents of the stores are read and written by the item model and
-// the synchronisation, which hand no vault down to these functions: the
-// process's key holder seals and opens them.
-const DataKeyFactory& processDataKeys() { return *DataKeyFactory::sharedInstance(); }
-
-std::optional<SecureBytes> dataKeyForDevice(const DeviceID& deviceID) {
+std::optional<SecureBytes> dataKeyForDevice(const DeviceID& deviceID, const DataKeyFactory& keys) {
     if (!deviceID) return std::nullopt;
-    return processDataKeys().getDataKeyForDevice(*deviceID);
+    return keys.getDataKeyForDevice(*deviceID);
 }
 
 // Applies the store's protection to a file written with owner-only access.
@@ -525,8 +520,8 @@ bool downloadAndWait(const fs::path& url) {
 
 // ---- Encrypted documents ----
 
-bool encryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID& deviceID) {
-    if (!Crypto::encrypWithDeviceIDIfNecessary(data, deviceID, processDataKeys())) return false;
+bool encryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID& deviceID, const DataKeyFactory& keys) {
+    if (!Crypto::encrypWithDeviceIDIfNecessary(data, deviceID, keys)) return false;
     // The new file replaces the old one in one rename: an interrupted write
     // leaves the previous document whole.
     if (NSFileManager::writeAtomically(url, data, EncFileManagement::optionFile())) return true;
@@ -534,16 +529,16 @@ bool encryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID&
     return false;
 }
 
-std::optional<platform::Bytes> unecryptedDataWithDeviceID(const fs::path& url, const DeviceID& deviceID) {
+std::optional<platform::Bytes> unecryptedDataWithDeviceID(const fs::path& url, const DeviceID& deviceID,
+                                                          const DataKeyFactory& keys) {
     auto bytes = readBoundedData(url);
     if (!bytes) return std::nullopt;
-    if (!Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID, processDataKeys()))
-        return std::nullopt;
+    if (!Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID, keys)) return std::nullopt;
     return bytes;
 }
 
 void moveAndEncryptFile(const fs::path& url, const fs::path& source, const DeviceID& deviceID,
-                        const Completion& completion) {
+                        const DataKeyFactory& keys, const Completion& completion) {
     auto finish = [&](bool ok) {
         if (completion) completion(ok);
     };
@@ -552,7 +547,7 @@ void moveAndEncryptFile(const fs::path& url, const fs::path& source, const Devic
         // A document package goes in as the encrypted zip archive of the
         // folder; the folder itself stays where it is.
         std::optional<SecureBytes> key;
-        if (deviceID && !(key = dataKeyForDevice(deviceID))) {
+        if (deviceID && !(key = dataKeyForDevice(deviceID, keys))) {
             DDLogError("Encrypt and write error: device might be loggued out while saving an item.");
             return finish(false);
         }
@@ -565,7 +560,7 @@ void moveAndEncryptFile(const fs::path& url, const fs::path& source, const Devic
         return finish(true);
     }
     if (deviceID) {
-        auto key = dataKeyForDevice(deviceID);
+        auto key = dataKeyForDevice(deviceID, keys);
         if (!key) {
             DDLogError("Encrypt and write error: device might be loggued out while saving an item.");
             return finish(false);
@@ -587,22 +582,23 @@ void moveAndEncryptFile(const fs::path& url, const fs::path& source, const Devic
 }
 
 void coordonateMoveAndEncryptFile(const fs::path& url, const fs::path& source, const DeviceID& deviceID,
-                                  const Completion& completion) {
+                                  const DataKeyFactory& keys, const Completion& completion) {
     bool done = false;
     platform::Error error;
     bool ran = coordinate(
-        url, true, [&](const fs::path& at) { moveAndEncryptFile(at, source, deviceID, [&](bool ok) { done = ok; }); },
+        url, true,
+        [&](const fs::path& at) { moveAndEncryptFile(at, source, deviceID, keys, [&](bool ok) { done = ok; }); },
         &error);
     if (!ran) ErrorManagement::displayCriticalError(error, "coordonateMoveAndEncryptFile");
     if (completion) completion(ran && done);
 }
 
 void coordonateMoveAndEncryptFile(const fs::path& url, const fs::path& source, const DeviceID& deviceID,
-                                  bool coordinated, const Completion& completion) {
+                                  const DataKeyFactory& keys, bool coordinated, const Completion& completion) {
     if (coordinated)
-        coordonateMoveAndEncryptFile(url, source, deviceID, completion);
+        coordonateMoveAndEncryptFile(url, source, deviceID, keys, completion);
     else
-        moveAndEncryptFile(url, source, deviceID, completion);
+        moveAndEncryptFile(url, source, deviceID, keys, completion);
 }
 
 bool reencryptFileWithOldKey(const fs::path& url, std::optional<std::span<const uint8_t>> oldKey,
@@ -624,35 +620,38 @@ bool reencryptFileWithOldKey(const fs::path& url, std::optional<std::span<const 
     return done;
 }
 
-bool copyFileInClearAtURL(const fs::path& url, const fs::path& destination, const DeviceID& deviceID) {
+bool copyFileInClearAtURL(const fs::path& url, const fs::path& destination, const DeviceID& deviceID,
+                          const DataKeyFactory& keys) {
     if (file_information::fileExist(destination)) return false;
     platform::Error error;
     if (!deviceID) return NSFileManager::copyItemAtPath(url, destination, &error);
-    auto key = dataKeyForDevice(deviceID);
+    auto key = dataKeyForDevice(deviceID, keys);
     if (!key) return false;
     if (FileCipher::decryptFileAtPath(url, destination, key->span(), &error)) return true;
     if (error.code != EBADMSG) ErrorManagement::displayCriticalError(error, "decryptAndWrite");
     return false;
 }
 
-bool decryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID& deviceID) {
-    if (!Crypto::decryptWithDeviceIDIfNecessary(data, deviceID, processDataKeys())) return false;
+bool decryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID& deviceID, const DataKeyFactory& keys) {
+    if (!Crypto::decryptWithDeviceIDIfNecessary(data, deviceID, keys)) return false;
     platform::Error error;
     if (NSFileManager::writeAtomically(url, data, EncFileManagement::optionFile(), &error)) return true;
     ErrorManagement::displayCriticalError(error, "decryptAndWrite");
     return false;
 }
 
-bool encryptAndWriteArray(const fs::path& url, const platform::Value::Array& array, const DeviceID& deviceID) {
+bool encryptAndWriteArray(const fs::path& url, const platform::Value::Array& array, const DeviceID& deviceID,
+                          const DataKeyFactory& keys) {
     platform::Bytes bytes =
         platform::PropertyList::write(platform::Value(array), platform::PropertyList::Format::Binary);
-    bool written = encryptAndWrite(url, bytes, deviceID);
+    bool written = encryptAndWrite(url, bytes, deviceID, keys);
     if (!written) Encryption::wipeMemory(bytes);  // still clear when the key was missing
     return written;
 }
 
-std::optional<platform::Value::Array> arrayEncryptedWithDeviceID(const fs::path& url, const DeviceID& deviceID) {
-    auto bytes = unecryptedDataWithDeviceID(url, deviceID);
+std::optional<platform::Value::Array> arrayEncryptedWithDeviceID(const fs::path& url, const DeviceID& deviceID,
+                                                                 const DataKeyFactory& keys) {
+    auto bytes = unecryptedDataWithDeviceID(url, deviceID, keys);
     if (!bytes) return std::nullopt;
     auto value = platform::PropertyList::read(*bytes);
     Encryption::wipeMemory(*bytes);

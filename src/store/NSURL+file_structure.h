@@ -15,6 +15,7 @@
 
 namespace kestrin {
 class ContextObject;
+class DataKeyFactory;
 }
 namespace platform {
 class UIImage;
@@ -157,23 +158,28 @@ std::optional<platform::Bytes> coordonateReadData(const std::filesystem::path& u
 bool downloadAndWait(const std::filesystem::path& url);
 
 // ---- Encrypted documents ----
+// The device's data key is the one `keys` holds for it: the caller passes the
+// data keys of the vault the document belongs to.
 // Encrypts the caller's buffer in place with the device's data key (no
 // device: left clear) and writes it; NO and nothing written when the key is
 // not loaded. The buffer holds the written bytes afterwards.
-bool encryptAndWrite(const std::filesystem::path& url, platform::Bytes& data, const DeviceID& deviceID);
+bool encryptAndWrite(const std::filesystem::path& url, platform::Bytes& data, const DeviceID& deviceID,
+                     const DataKeyFactory& keys);
 // The file's content decrypted with the device's key; empty on any failure.
-std::optional<platform::Bytes> unecryptedDataWithDeviceID(const std::filesystem::path& url, const DeviceID& deviceID);
+std::optional<platform::Bytes> unecryptedDataWithDeviceID(const std::filesystem::path& url, const DeviceID& deviceID,
+                                                          const DataKeyFactory& keys);
 // Receiver = destination: the source file is encrypted streaming into place
 // (no device: moved as it is) and removed once the destination is complete;
 // a failure keeps the source and the previous destination. A source folder (a
 // document package) goes in as the encrypted zip archive of the folder and
 // stays where it is; a failure to zip it shows "moveAndEncryptFile".
 void moveAndEncryptFile(const std::filesystem::path& url, const std::filesystem::path& source, const DeviceID& deviceID,
-                        const Completion& completion);
+                        const DataKeyFactory& keys, const Completion& completion);
 void coordonateMoveAndEncryptFile(const std::filesystem::path& url, const std::filesystem::path& source,
-                                  const DeviceID& deviceID, const Completion& completion);
+                                  const DeviceID& deviceID, const DataKeyFactory& keys, const Completion& completion);
 void coordonateMoveAndEncryptFile(const std::filesystem::path& url, const std::filesystem::path& source,
-                                  const DeviceID& deviceID, bool coordinated, const Completion& completion);
+                                  const DeviceID& deviceID, const DataKeyFactory& keys, bool coordinated,
+                                  const Completion& completion);
 // Re-encrypts the file streaming from one raw key to another (no old key:
 // the file was clear). A missing or empty file, or one the old key does not
 // open, is left untouched (NO for the last).
@@ -182,15 +188,16 @@ bool reencryptFileWithOldKey(const std::filesystem::path& url, std::optional<std
 // Receiver = source: a decrypted copy at the destination, streaming (no
 // device: a plain copy). NO when the destination exists.
 bool copyFileInClearAtURL(const std::filesystem::path& url, const std::filesystem::path& destination,
-                          const DeviceID& deviceID);
+                          const DeviceID& deviceID, const DataKeyFactory& keys);
 // Decrypts the caller's buffer in place and writes it; a failed write shows "decryptAndWrite".
-bool decryptAndWrite(const std::filesystem::path& url, platform::Bytes& data, const DeviceID& deviceID);
+bool decryptAndWrite(const std::filesystem::path& url, platform::Bytes& data, const DeviceID& deviceID,
+                     const DataKeyFactory& keys);
 // An array of property-list values, archived (binary property list) and
 // written encrypted; read back with arrayEncryptedWithDeviceID.
 bool encryptAndWriteArray(const std::filesystem::path& url, const platform::Value::Array& array,
-                          const DeviceID& deviceID);
+                          const DeviceID& deviceID, const DataKeyFactory& keys);
 std::optional<platform::Value::Array> arrayEncryptedWithDeviceID(const std::filesystem::path& url,
-                                                                 const DeviceID& deviceID);
+                                                                 const DeviceID& deviceID, const DataKeyFactory& keys);
 
 // ---- Images ----
 // The image's file data for a compression kind: 0 PNG, 1 JPEG of quality
@@ -209,20 +216,22 @@ std::shared_ptr<platform::UIImage> imageWithFileRepresentation(const std::shared
 // not loaded: plain bytes are never answered as encrypted ones (the plain
 // copy is wiped). Safe on any thread.
 std::optional<platform::Bytes> encryptedFileRepresentationOfImage(const std::shared_ptr<platform::UIImage>& image,
-                                                                  int compression, const DeviceID& deviceID);
+                                                                  int compression, const DeviceID& deviceID,
+                                                                  const DataKeyFactory& keys);
 // Encodes the image, encrypts it with the device's key (no device: clear) and
 // writes it atomically, creating the parent folder; the image on success,
 // null for no image, an unknown compression, a missing key or a failed write.
 // Safe on any thread.
 std::shared_ptr<platform::UIImage> saveImage(const std::filesystem::path& url,
                                              const std::shared_ptr<platform::UIImage>& image, int compression,
-                                             const DeviceID& deviceID);
+                                             const DeviceID& deviceID, const DataKeyFactory& keys);
 // The picture decrypted from the file, at the screen's scale; null when the
 // file is missing, cannot be decrypted or holds no picture.
 std::shared_ptr<platform::UIImage> imageEncryptedWithDeviceID(const std::filesystem::path& url,
-                                                              const DeviceID& deviceID);
+                                                              const DeviceID& deviceID, const DataKeyFactory& keys);
 // The same under a coordinated read. GIF data gives its first frame.
 std::shared_ptr<platform::UIImage> coordonateImageEncryptedWithDeviceID(const std::filesystem::path& url,
-                                                                        const DeviceID& deviceID, bool isGIF);
+                                                                        const DeviceID& deviceID,
+                                                                        const DataKeyFactory& keys, bool isGIF);
 
 }  // namespace kestrin::file_structure

@@ -48,11 +48,11 @@ std::shared_ptr<platform::UIImage> imageWithFileRepresentation(const std::shared
 }
 
 std::optional<platform::Bytes> encryptedFileRepresentationOfImage(const std::shared_ptr<platform::UIImage>& image,
-                                                                  int compression, const DeviceID& deviceID) {
+                                                                  int compression, const DeviceID& deviceID,
+                                                                  const DataKeyFactory& keys) {
     auto data = fileRepresentationOfImage(image, compression);
     if (!data) return std::nullopt;
-    // The item model hands no vault down here: the process's key holder seals the picture.
-    if (!Crypto::encrypWithDeviceIDIfNecessary(*data, deviceID, *DataKeyFactory::sharedInstance())) {
+    if (!Crypto::encrypWithDeviceIDIfNecessary(*data, deviceID, keys)) {
         Encryption::wipeMemory(*data);
         return std::nullopt;
     }
@@ -60,11 +60,11 @@ std::optional<platform::Bytes> encryptedFileRepresentationOfImage(const std::sha
 }
 
 std::shared_ptr<platform::UIImage> saveImage(const fs::path& url, const std::shared_ptr<platform::UIImage>& image,
-                                             int compression, const DeviceID& deviceID) {
+                                             int compression, const DeviceID& deviceID, const DataKeyFactory& keys) {
     auto data = fileRepresentationOfImage(image, compression);
     if (!data) return nullptr;
     if (!fs::exists(url.parent_path())) createDirIfNecessary(url.parent_path());
-    const bool written = encryptAndWrite(url, *data, deviceID);
+    const bool written = encryptAndWrite(url, *data, deviceID, keys);
     // Clear picture bytes are not left in memory when the key was missing.
     if (!written) Encryption::wipeMemory(*data);
     return written ? image : nullptr;
@@ -80,18 +80,19 @@ std::shared_ptr<platform::UIImage> imageFromClearBytes(platform::Bytes& bytes) {
 
 }  // namespace
 
-std::shared_ptr<platform::UIImage> imageEncryptedWithDeviceID(const fs::path& url, const DeviceID& deviceID) {
-    auto bytes = unecryptedDataWithDeviceID(url, deviceID);
+std::shared_ptr<platform::UIImage> imageEncryptedWithDeviceID(const fs::path& url, const DeviceID& deviceID,
+                                                              const DataKeyFactory& keys) {
+    auto bytes = unecryptedDataWithDeviceID(url, deviceID, keys);
     if (!bytes) return nullptr;
     return imageFromClearBytes(*bytes);
 }
 
 std::shared_ptr<platform::UIImage> coordonateImageEncryptedWithDeviceID(const fs::path& url, const DeviceID& deviceID,
-                                                                        bool) {
+                                                                        const DataKeyFactory& keys, bool) {
     std::shared_ptr<platform::UIImage> image;
     platform::Error error;
     const bool coordinated = platform::NSFileCoordinator::coordinateReadingItemAtURL(
-        url, [&](const fs::path& path) { image = imageEncryptedWithDeviceID(path, deviceID); }, &error);
+        url, [&](const fs::path& path) { image = imageEncryptedWithDeviceID(path, deviceID, keys); }, &error);
     if (!coordinated)
         DDLogError("Coordinate image encrypted with device ID at url: {}, error: {}", url.string(),
                    error.localizedDescription());

@@ -66,22 +66,11 @@ bool PasswordClassCategory::isPasswordGoodForRecord(const EncFileManagement& fil
     return stored && !stored->empty() && *stored == CryptoHelper().md5(*password);
 }
 
-// The item model's checks name no vault: the app's files open the values.
-bool PasswordClassCategory::isPasswordGoodForRecord(const CATEGORY& record, const std::optional<std::string>& password) {
-    return isPasswordGoodForRecord(*EncFileManagement::sharedInstance(), record, password);
-}
-
 std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const EncFileManagement& files,
                                                                          const CATEGORY& record,
                                                                          const std::string& key) {
     platform::assertMainQueue();
     return files.decryptDataWithDeviceRef(record.ENC_PASSWORD(), key);
-}
-
-// The same for the item model.
-std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const CATEGORY& record,
-                                                                         const std::string& key) {
-    return passwordImageForRecord(*EncFileManagement::sharedInstance(), record, key);
 }
 
 const EncFileManagement& PasswordClassCategory::files() { return *vault()->files(); }

@@ -54,14 +54,12 @@ public:
 
     // The rule every check of a category password follows: NO while the vault
     // is locked, otherwise whether the stored digest is the password's digest
-    // (opened by `files`; by the app's without).
+    // (opened by `files`, those of the record's vault).
     static bool isPasswordGoodForRecord(const EncFileManagement& files, const CATEGORY& record,
                                         const std::optional<std::string>& password);
-    static bool isPasswordGoodForRecord(const CATEGORY& record, const std::optional<std::string>& password);
     // The stored digest opened for the device name, or nothing.
     static std::optional<std::string> passwordImageForRecord(const EncFileManagement& files, const CATEGORY& record,
                                                              const std::string& key);
-    static std::optional<std::string> passwordImageForRecord(const CATEGORY& record, const std::string& key);
 
     // ---- PasswordClassObject (on the current category) ----
     // The type plays no part.

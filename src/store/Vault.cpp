@@ -1,10 +1,13 @@
 #include "store/Vault.h"
 
+#include <mutex>
+
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/MasterKeyManagement.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/VaultFileSystem.h"
@@ -22,7 +25,29 @@ const std::optional<std::string> kOwnPasscodeType;
 std::shared_ptr<Vault> Vault::app() {
     // The composition of the app's vault: while the core moves to a vault
     // handed down, the shared instances are the app's vault's services.
-    return std::make_shared<Vault>(ProcessServices{});
+    // The last one made is answered again while it is held and the shared
+    // instances are still the ones it holds; it is held weakly, so a reset's
+    // instances never outlive their last user because of it.
+    static std::mutex mutex;
+    static std::weak_ptr<Vault> last KESTRIN_GUARDED_BY(mutex);
+    // The shared instances are looked up outside the lock: making one may
+    // make the app's vault.
+    std::shared_ptr<Vault> held;
+    {
+        std::lock_guard lock(mutex);
+        held = last.lock();
+    }
+    if (held && held->holdsProcessServices()) return held;
+    auto made = std::make_shared<Vault>(ProcessServices{});
+    std::lock_guard lock(mutex);
+    last = made;
+    return made;
+}
+
+bool Vault::holdsProcessServices() const {
+    return dataKeys_ == DataKeyFactory::sharedInstance() && masterKeys_ == MasterKeyManagement::sharedInstance() &&
+           cipher_ == CryptoHelper::sharedInstance() && files_ == EncFileManagement::sharedInstance() &&
+           stores_ == ContextManagement::sharedInstance();
 }
 
 Vault::Vault(ProcessServices)

@@ -86,6 +86,8 @@ public:
 private:
     // The tag of app()'s constructor, which only app() can name.
     struct ProcessServices {};
+    // YES while the services are the process's current shared instances.
+    bool holdsProcessServices() const;
 
 public:
     explicit Vault(ProcessServices);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "crypto/DataKeyFactory.h"
 #include "items/ContextManagement+CategoryCreation.h"
 #include "items/ContextManagement+InteractionControllers.h"
 #include "store/NSURL+file_structure.h"
@@ -105,7 +106,8 @@ TEST_F(CategoryCreationTest, ACopyBringsCopiesOfEveryItemAndLeavesTheSource) {
     EXPECT_TRUE(documentReadable(*copy));
     auto iconURL = file_structure::URLForCategoryIcon(*copy->catID(), *dropbox);
     ASSERT_TRUE(iconURL);
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(*iconURL, std::string(DataKeyFactory::kConfigurationDeviceID)),
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(*iconURL, std::string(DataKeyFactory::kConfigurationDeviceID),
+                                                         *DataKeyFactory::sharedInstance()),
               icon)
         << "the icon came along";
 

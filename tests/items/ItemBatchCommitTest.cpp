@@ -1,6 +1,7 @@
 // Many items committed together: one store transaction, the documents made
 // durable together, one announcement listing every item, and a failure that
 // leaves each item whole, old or new.
+#include "crypto/DataKeyFactory.h"
 #include "items/ItemBatchCommit.h"
 
 #include <gtest/gtest.h>
@@ -455,7 +456,8 @@ TEST_F(ItemBatchCommitTest, ImportedDocumentsReachTheirPlaceOnlyWithTheirBatch) 
         EXPECT_EQ(result.committed.size(), batch.size());
         for (size_t n = 0; n < batch.size(); ++n) {
             const fs::path stored = itemFolder(*local(), kCategoryID, *batch[n]->itemID()) / "file";
-            EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, batch[n]->deviceID()),
+            EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, batch[n]->deviceID(),
+                                                                 *DataKeyFactory::sharedInstance()),
                       bytes(std::string(4000 + n, 'd')));
             EXPECT_FALSE(fs::exists(sources[n]));
             EXPECT_TRUE(storedItem(*batch[n]->itemID()));

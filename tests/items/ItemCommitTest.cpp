@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "crypto/DataKeyFactory.h"
 #include "items/FileItemIC.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainRunLoop.h"
@@ -62,7 +63,8 @@ TEST_F(ItemCommitTest, ImportedDocumentIsEncryptedAndItsSourceRemovedOnlyAfterTh
     const auto stored = itemFolder(*local(), kCategoryID, *item->itemID()) / "file";
     ASSERT_TRUE(fs::exists(stored));
     EXPECT_NE(readFile(stored), bytes(content));
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID()), bytes(content));
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID(), *DataKeyFactory::sharedInstance()),
+              bytes(content));
     EXPECT_EQ(item->docType(), DocumentType::kPDF);
     EXPECT_TRUE(item->isBundleFileComplete());
 }
@@ -87,7 +89,9 @@ TEST_F(ItemCommitTest, AFileCopiedInStaysWhereItIsAndAMovedOneGoes) {
         ASSERT_TRUE(settleUntil([&] { return committed.has_value(); }));
         ASSERT_TRUE(*committed);
         const auto stored = itemFolder(*local(), kCategoryID, *item->itemID()) / "file";
-        EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID()), bytes(content));
+        EXPECT_EQ(
+            file_structure::unecryptedDataWithDeviceID(stored, item->deviceID(), *DataKeyFactory::sharedInstance()),
+            bytes(content));
         EXPECT_EQ(fs::exists(source), c.sourceStays);
         if (c.sourceStays) {
             EXPECT_EQ(readFile(source), bytes(content)) << "the copied file is left as it was";
@@ -155,7 +159,8 @@ TEST_F(ItemCommitTest, FailedDocumentWriteLeavesThePreviousDocument) {
     EXPECT_FALSE(item->commitChangesWithChangeNotification(false));
     EXPECT_TRUE(fs::exists(second));
     unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}});
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID()), bytes("first version"));
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID(), *DataKeyFactory::sharedInstance()),
+              bytes("first version"));
 }
 
 TEST_F(ItemCommitTest, AsynchronousImportEndsOnTheMainQueueAndRefusesASecondCommit) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "crypto/DataKeyFactory.h"
 #include "store/ContextObject+Keys.h"
 #include "store/ContextKey.h"
 #include "tests/items/ItemCommitFixture.h"
@@ -125,7 +126,8 @@ TEST_F(ItemTransferTest, CopyKeepsTheDeviceAddsTheKeyRecordAndStaysReadable) {
     ASSERT_TRUE(transfer(source, copy, *local(), store, true));
     ASSERT_TRUE(copy->commitChangesWithChangeNotification(false));
     const auto copied = itemFolder(*store, "CK", *copy->itemID()) / "file";
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(copied, copy->deviceID()), bytes("transfer me"));
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(copied, copy->deviceID(), *DataKeyFactory::sharedInstance()),
+              bytes("transfer me"));
     EXPECT_TRUE(fs::exists(itemFolder(*local(), kCategoryID, *source->itemID()) / "file"));
     EXPECT_EQ(copy->fileNotEncryptedOnDisk(false).has_value(), true);
 }
@@ -149,7 +151,8 @@ TEST_F(ItemTransferTest, MoveRemovesTheSourceOnlyWhenEveryDocumentArrived) {
     EXPECT_FALSE(fs::exists(sourceFolder));
     ASSERT_TRUE(moved->commitChangesWithChangeNotification(false));
     const auto arrived = itemFolder(*store, "CK", *moved->itemID()) / "file";
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(arrived, moved->deviceID()), bytes("transfer me"));
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(arrived, moved->deviceID(), *DataKeyFactory::sharedInstance()),
+              bytes("transfer me"));
     EXPECT_EQ(moved->creationDate(), source->creationDate());
 }
 

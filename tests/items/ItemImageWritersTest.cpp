@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "crypto/DataKeyFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_structure.h"
 #include "tests/items/ItemThumbnailsFixture.h"
@@ -16,7 +17,8 @@ protected:
     static platform::Bytes decrypted(ItemInterationController& ic, int type) {
         auto url = ic.urlForFileType(type);
         if (!url) return {};
-        return file_structure::unecryptedDataWithDeviceID(*url, ic.deviceID()).value_or(platform::Bytes{});
+        return file_structure::unecryptedDataWithDeviceID(*url, ic.deviceID(), *DataKeyFactory::sharedInstance())
+            .value_or(platform::Bytes{});
     }
     static bool isPNG(const platform::Bytes& data) { return data.size() > 8 && data[0] == 0x89 && data[1] == 'P'; }
     static bool isJPEG(const platform::Bytes& data) { return data.size() > 2 && data[0] == 0xFF && data[1] == 0xD8; }

@@ -72,20 +72,20 @@ TEST_F(iOSMacImageFacadeTest, EncryptedPictureBytesDecryptToAPictureAndFailWitho
     const auto image = gradient();
     // The configuration store's built-in key is always loaded.
     const std::optional<std::string> device = "RXDJ-CTH";
-    auto encrypted = Crypto::dataWithCompresssion(image, 0, device);
+    const auto& keys = *kestrin::DataKeyFactory::sharedInstance();
+    auto encrypted = Crypto::dataWithCompresssion(image, 0, device, keys);
     ASSERT_TRUE(encrypted);
     EXPECT_NE(*encrypted, *iOSMacImage::imagePNGRepresentation(image));
-    ASSERT_TRUE(kestrin::Crypto::decryptWithDeviceIDIfNecessary(*encrypted, device,
-                                                                *kestrin::DataKeyFactory::sharedInstance()));
+    ASSERT_TRUE(kestrin::Crypto::decryptWithDeviceIDIfNecessary(*encrypted, device, keys));
     const auto decoded = iOSMacImage::imageWithData(*encrypted);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->cgImage()->pixelAt(5, 3), image->cgImage()->pixelAt(5, 3));
 
     // A device whose key is not loaded: no bytes at all, never plain ones.
-    EXPECT_FALSE(Crypto::dataWithCompresssion(image, 0, std::string("NO-KEY-DEVICE")));
+    EXPECT_FALSE(Crypto::dataWithCompresssion(image, 0, std::string("NO-KEY-DEVICE"), keys));
     // No device: the plain bytes; a kind without bytes: an empty buffer.
-    EXPECT_EQ(*Crypto::dataWithCompresssion(image, 0, std::nullopt), *iOSMacImage::imagePNGRepresentation(image));
-    EXPECT_EQ(Crypto::dataWithCompresssion(image, 2, device), platform::Bytes());
+    EXPECT_EQ(*Crypto::dataWithCompresssion(image, 0, std::nullopt, keys), *iOSMacImage::imagePNGRepresentation(image));
+    EXPECT_EQ(Crypto::dataWithCompresssion(image, 2, device, keys), platform::Bytes());
     EXPECT_FALSE(Crypto::fileRepresentationOfImage(nullptr, image, 2));
     EXPECT_TRUE(Crypto::fileRepresentationOfImage(nullptr, image, 3));
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/DataKeyFactory.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -415,7 +416,7 @@ TEST_F(ContextKeyRecordsTest, ASecondDeviceWithTheSamePasscodeReadsTheFirstOnesI
                              *file_structure::URLForItem(itemID, catID, 1, *storeA), nullptr);
     platform::Bytes document = platform::toBytes("A's document");
     ASSERT_TRUE(file_structure::encryptAndWrite(*file_structure::URLForItem(itemID, catID, 3, *storeA), document,
-                                                std::string("DEV-A")));
+                                                std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
     Keys::updateAllContextKeysFromAppCentralKeyFile(storeA);
     ASSERT_TRUE(files->saveDBInContext(storeA->moc()));
     const fs::path sharedTree = storeA->directoryPath();
@@ -447,7 +448,7 @@ TEST_F(ContextKeyRecordsTest, ASecondDeviceWithTheSamePasscodeReadsTheFirstOnesI
     ASSERT_EQ(joined, true);
     EXPECT_EQ(files->decryptDataWithDeviceRef(copy->ENC_ITEM_NAME(), copy->ENCRYPT_DEVICE()), "Written on A");
     EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(*file_structure::URLForItem(itemID, catID, 3, *storeB),
-                                                         copy->ENCRYPT_DEVICE()),
+                                                         copy->ENCRYPT_DEVICE(), *DataKeyFactory::sharedInstance()),
               platform::toBytes("A's document"));
 
     // The key file of B now opens both devices' items after a restart.

@@ -120,21 +120,27 @@ TEST_F(FileStructureTest, EncryptedWriteIsForItsDeviceAndUnreadableWithoutItsKey
     const fs::path file = *fsx::URLForItem("ITEM", "CAT", 3, *store);
     fsx::createParentDirIfNecessary(file);
     Bytes content = platform::toBytes("document written on A");
-    ASSERT_TRUE(fsx::encryptAndWrite(file, content, std::string("DEV-A")));
+    ASSERT_TRUE(fsx::encryptAndWrite(file, content, std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
     EXPECT_NE(readFile(file), "document written on A");
     EXPECT_EQ(platform::toBytes(readFile(file)), content);  // the caller's buffer holds what was written
 
-    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-A")), platform::toBytes("document written on A"));
-    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-B")), std::nullopt);
-    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-NONE")), std::nullopt);
-    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(root() / "missing", std::string("DEV-A")), std::nullopt);
+    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-A"), *DataKeyFactory::sharedInstance()),
+              platform::toBytes("document written on A"));
+    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-B"), *DataKeyFactory::sharedInstance()),
+              std::nullopt);
+    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-NONE"), *DataKeyFactory::sharedInstance()),
+              std::nullopt);
+    EXPECT_EQ(
+        fsx::unecryptedDataWithDeviceID(root() / "missing", std::string("DEV-A"), *DataKeyFactory::sharedInstance()),
+        std::nullopt);
 
     // Clear storage without a device; nothing written for a device without key.
     Bytes clear = platform::toBytes("clear");
-    EXPECT_TRUE(fsx::encryptAndWrite(root() / "clear", clear, std::nullopt));
+    EXPECT_TRUE(fsx::encryptAndWrite(root() / "clear", clear, std::nullopt, *DataKeyFactory::sharedInstance()));
     EXPECT_EQ(readFile(root() / "clear"), "clear");
     Bytes other = platform::toBytes("other");
-    EXPECT_FALSE(fsx::encryptAndWrite(root() / "nokey", other, std::string("DEV-NONE")));
+    EXPECT_FALSE(
+        fsx::encryptAndWrite(root() / "nokey", other, std::string("DEV-NONE"), *DataKeyFactory::sharedInstance()));
     EXPECT_FALSE(file_information::fileExist(root() / "nokey"));
     EXPECT_EQ(other, platform::toBytes("other"));
 }
@@ -143,19 +149,20 @@ TEST_F(FileStructureTest, AnInterruptedWriteLeavesThePreviousDocumentIntact) {
     unlockWithKeys({{"DEV-A", kKeyA}});
     const fs::path file = root() / "doc";
     Bytes first = platform::toBytes("first version");
-    ASSERT_TRUE(fsx::encryptAndWrite(file, first, std::string("DEV-A")));
+    ASSERT_TRUE(fsx::encryptAndWrite(file, first, std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
     const std::string before = readFile(file);
 
     platform::NSFileManager::setFaultBeforeRename([](const fs::path&) { return ENOSPC; });
     Bytes second = platform::toBytes("second version, never complete");
-    EXPECT_FALSE(fsx::encryptAndWrite(file, second, std::string("DEV-A")));
+    EXPECT_FALSE(fsx::encryptAndWrite(file, second, std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
     platform::Value dict;
     dict.set("k", platform::Value("v2"));
     EXPECT_FALSE(fsx::writeDictToFile(file, dict));
     platform::NSFileManager::setFaultBeforeRename(nullptr);
 
     EXPECT_EQ(readFile(file), before);
-    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-A")), platform::toBytes("first version"));
+    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-A"), *DataKeyFactory::sharedInstance()),
+              platform::toBytes("first version"));
 }
 
 TEST_F(FileStructureTest, MoveAndEncryptStreamsIntoPlaceAndKeepsTheSourceOnFailure) {
@@ -168,14 +175,15 @@ TEST_F(FileStructureTest, MoveAndEncryptStreamsIntoPlaceAndKeepsTheSourceOnFailu
 
     // No key for the device: nothing happens to the source.
     std::optional<bool> result;
-    fsx::moveAndEncryptFile(destination, root() / "import.bin", std::string("DEV-NONE"), [&](bool ok) { result = ok; });
+    fsx::moveAndEncryptFile(destination, root() / "import.bin", std::string("DEV-NONE"),
+                            *DataKeyFactory::sharedInstance(), [&](bool ok) { result = ok; });
     EXPECT_EQ(result, false);
     EXPECT_TRUE(file_information::fileExist(root() / "import.bin"));
     EXPECT_FALSE(file_information::fileExist(destination));
 
     result.reset();
-    fsx::coordonateMoveAndEncryptFile(destination, root() / "import.bin", std::string("DEV-A"), true,
-                                      [&](bool ok) { result = ok; });
+    fsx::coordonateMoveAndEncryptFile(destination, root() / "import.bin", std::string("DEV-A"),
+                                      *DataKeyFactory::sharedInstance(), true, [&](bool ok) { result = ok; });
     EXPECT_EQ(result, true);
     EXPECT_FALSE(file_information::fileExist(root() / "import.bin"));
     EXPECT_EQ(file_information::sizeInBytes(destination), static_cast<int64_t>((big.size() / 16 + 1) * 16));
@@ -184,17 +192,22 @@ TEST_F(FileStructureTest, MoveAndEncryptStreamsIntoPlaceAndKeepsTheSourceOnFailu
     ASSERT_TRUE(
         Crypto::encrypWithDeviceIDIfNecessary(expected, std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
     EXPECT_TRUE(platform::toBytes(readFile(destination)) == expected);
-    EXPECT_TRUE(fsx::unecryptedDataWithDeviceID(destination, std::string("DEV-A")) == big);
+    EXPECT_TRUE(fsx::unecryptedDataWithDeviceID(destination, std::string("DEV-A"), *DataKeyFactory::sharedInstance()) ==
+                big);
 
     // The decrypted copy for a preview is streamed too.
-    EXPECT_TRUE(fsx::copyFileInClearAtURL(destination, root() / "preview.bin", std::string("DEV-A")));
+    EXPECT_TRUE(fsx::copyFileInClearAtURL(destination, root() / "preview.bin", std::string("DEV-A"),
+                                          *DataKeyFactory::sharedInstance()));
     EXPECT_TRUE(platform::toBytes(readFile(root() / "preview.bin")) == big);
-    EXPECT_FALSE(fsx::copyFileInClearAtURL(destination, root() / "preview.bin", std::string("DEV-A")));
-    EXPECT_FALSE(fsx::copyFileInClearAtURL(destination, root() / "other.bin", std::string("DEV-NONE")));
+    EXPECT_FALSE(fsx::copyFileInClearAtURL(destination, root() / "preview.bin", std::string("DEV-A"),
+                                           *DataKeyFactory::sharedInstance()));
+    EXPECT_FALSE(fsx::copyFileInClearAtURL(destination, root() / "other.bin", std::string("DEV-NONE"),
+                                           *DataKeyFactory::sharedInstance()));
 
     // Without a device the file is moved as it is.
     writeFile(root() / "plain.txt", "plain");
-    fsx::moveAndEncryptFile(root() / "moved.txt", root() / "plain.txt", std::nullopt, nullptr);
+    fsx::moveAndEncryptFile(root() / "moved.txt", root() / "plain.txt", std::nullopt, *DataKeyFactory::sharedInstance(),
+                            nullptr);
     EXPECT_EQ(readFile(root() / "moved.txt"), "plain");
 
     // A package folder goes in as the encrypted archive of the folder, and
@@ -202,7 +215,7 @@ TEST_F(FileStructureTest, MoveAndEncryptStreamsIntoPlaceAndKeepsTheSourceOnFailu
     writeFile(root() / "bundle.pages" / "Data" / "index.xml", "<doc/>");
     result.reset();
     fsx::moveAndEncryptFile(root() / "dest", root() / "bundle.pages", std::string("DEV-A"),
-                            [&](bool ok) { result = ok; });
+                            *DataKeyFactory::sharedInstance(), [&](bool ok) { result = ok; });
     EXPECT_EQ(result, true);
     EXPECT_EQ(readFile(root() / "bundle.pages" / "Data" / "index.xml"), "<doc/>");
     EXPECT_NE(readFile(root() / "dest").substr(0, 2), "PK") << "never stored as a clear archive";
@@ -217,7 +230,7 @@ TEST_F(FileStructureTest, MoveAndEncryptStreamsIntoPlaceAndKeepsTheSourceOnFailu
     fs::create_symlink(root() / "secret.txt", root() / "bundle.pages" / "outside");
     result.reset();
     fsx::moveAndEncryptFile(root() / "dest2", root() / "bundle.pages", std::string("DEV-A"),
-                            [&](bool ok) { result = ok; });
+                            *DataKeyFactory::sharedInstance(), [&](bool ok) { result = ok; });
     EXPECT_EQ(result, false);
     EXPECT_FALSE(fs::exists(root() / "dest2"));
     EXPECT_TRUE(fs::exists(root() / "bundle.pages" / "Data" / "index.xml"));
@@ -271,10 +284,15 @@ TEST_F(FileStructureTest, DictionariesAndArraysRoundTrip) {
     EXPECT_EQ(written, true);
 
     platform::Value::Array searches = {platform::Value("bank"), platform::Value("passport")};
-    ASSERT_TRUE(fsx::encryptAndWriteArray(root() / "search.data", searches, std::string("DEV-A")));
+    ASSERT_TRUE(fsx::encryptAndWriteArray(root() / "search.data", searches, std::string("DEV-A"),
+                                          *DataKeyFactory::sharedInstance()));
     EXPECT_EQ(readFile(root() / "search.data").find("passport"), std::string::npos);
-    EXPECT_EQ(fsx::arrayEncryptedWithDeviceID(root() / "search.data", std::string("DEV-A")), searches);
-    EXPECT_EQ(fsx::arrayEncryptedWithDeviceID(root() / "search.data", std::string("DEV-NONE")), std::nullopt);
+    EXPECT_EQ(fsx::arrayEncryptedWithDeviceID(root() / "search.data", std::string("DEV-A"),
+                                              *DataKeyFactory::sharedInstance()),
+              searches);
+    EXPECT_EQ(fsx::arrayEncryptedWithDeviceID(root() / "search.data", std::string("DEV-NONE"),
+                                              *DataKeyFactory::sharedInstance()),
+              std::nullopt);
 
     EXPECT_FALSE(fsx::writeData(root() / "data", std::nullopt, false));
     EXPECT_TRUE(fsx::coordonateWriteData(root() / "data", platform::toBytes("bytes")));

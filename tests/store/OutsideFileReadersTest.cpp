@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/DataKeyFactory.h"
 #include "platform/log/DDLog.h"
 #include "platform/log/DDLogger.h"
 #include "store/ContextObject+Keys.h"
@@ -71,7 +72,8 @@ std::vector<Reader> readers() {
          [](auto&, const fs::path& at) { return file_structure::coordonateReadData(at).has_value(); }},
         {"document decrypted whole", document, data,
          [](auto&, const fs::path& at) {
-             return file_structure::unecryptedDataWithDeviceID(at, std::nullopt).has_value();
+             return file_structure::unecryptedDataWithDeviceID(at, std::nullopt, *DataKeyFactory::sharedInstance())
+                 .has_value();
          }},
         {"key record of another device", fs::path("DataKeys") / "DEV-BIG.plist", plist,
          [](const std::shared_ptr<ContextObject>& store, const fs::path&) {

@@ -17,7 +17,8 @@ struct TestCategory : PasswordClassCategory::Category {
     std::shared_ptr<CATEGORY> categoryRecord() const override { return record; }
     void changesOccuredImpactingCatContent(bool) override { ++marked; }
     bool authenticatePassword(const std::string& password) override {
-        opened = PasswordClassCategory::isPasswordGoodForRecord(*record, password);
+        opened =
+            PasswordClassCategory::isPasswordGoodForRecord(*EncFileManagement::sharedInstance(), *record, password);
         return opened;
     }
     bool commitChangesWithChangeNotification(bool notify) override {

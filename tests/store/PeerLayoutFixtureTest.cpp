@@ -1,4 +1,5 @@
 #include "store/CATEGORY+File_Representation.h"
+#include "crypto/DataKeyFactory.h"
 #include "store/CATEGORY.h"
 #include "store/ContextKey.h"
 #include "store/ContextKeyInteractionController.h"
@@ -103,7 +104,7 @@ TEST_F(PeerLayoutFixtureTest, ThePeersTreeIsReadWithItsKeyRecord) {
                                                           {"password", "correct horse battery"}}));
     EXPECT_EQ(File_Representation::fieldValueForKey(*item, std::string("password"))->form_field_name(), "pwd");
 
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(items[0] / "file", device),
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(items[0] / "file", device, *DataKeyFactory::sharedInstance()),
               platform::toBytes("Peer document content.\n"));
     ASSERT_TRUE(EncFileManagement::sharedInstance()->saveDBInContext(store->moc()));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto/CoreSingletons.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/KeyFile.h"
@@ -72,6 +73,20 @@ TEST_F(VaultTest, TheAppsVaultIsTheProcesssServices) {
     EXPECT_EQ(app->masterKeys(), MasterKeyManagement::sharedInstance());
     EXPECT_EQ(app->fileSystem(), VaultFileSystem::device());
     EXPECT_EQ(app->keyFilePath(), DataKeyFactory::mainKeyFilePath());
+}
+
+TEST_F(VaultTest, TheAppsVaultIsMadeOnceUntilTheSharedInstancesAreReset) {
+    auto app = Vault::app();
+    EXPECT_EQ(Vault::app(), app) << "the same vault while the shared instances are the same";
+    std::weak_ptr<ContextManagement> registry = app->stores();
+    CoreSingletons::resetForTesting();
+    auto fresh = Vault::app();
+    EXPECT_NE(fresh, app);
+    EXPECT_EQ(fresh->stores(), ContextManagement::sharedInstance());
+    app.reset();
+    fresh.reset();
+    (void)Vault::app();
+    EXPECT_TRUE(registry.expired()) << "the reset registry is not kept alive by the app's vault";
 }
 
 TEST_F(VaultTest, TwoVaultsLiveSideBySideEachWithItsOwnKeysAndStores) {

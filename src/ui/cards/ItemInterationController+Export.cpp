@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "crypto/DataKeyFactory.h"
 #include "items/DocumentType.h"
 #include "items/ItemDocumentExport.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemServices.h"
 #include "media/iOSMacImage.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSFileManager.h"
@@ -133,7 +135,8 @@ platform::Value createAttachedFileForMail(ItemInterationController& item) {
             const std::string stored = item.fileName().value_or("");
             const std::string name = stored.empty() ? stored : EncFileManagement::safePathComponent(stored);
             if (auto url = item.urlForFileType(FileTypeFileDocument))
-                if (auto bytes = file_structure::unecryptedDataWithDeviceID(*url, item.deviceID()))
+                if (auto bytes =
+                        file_structure::unecryptedDataWithDeviceID(*url, item.deviceID(), item.services().dataKeys()))
                     attachment.set(kAttachmentDataKey, platform::Value(*bytes));
             attachment.set(kAttachmentMimeTypeKey, platform::Value(EncFileManagement::mimeTypeForFileAtPath(name)));
             attachment.set(kAttachmentFileNameKey, platform::Value(name));

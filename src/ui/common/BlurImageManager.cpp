@@ -10,6 +10,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKitSingletons.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "ui/common/UIImage+HUDImageEffects.h"
 
 namespace fs = std::filesystem;
@@ -104,7 +105,8 @@ std::shared_ptr<UIImage> BlurImageManager::imageNamedForBlurStyle(const std::str
 std::shared_ptr<UIImage> BlurImageManager::readFromDisk(const std::string& key) {
     const auto file = cacheFileForKey(key);
     if (!file || !fs::is_regular_file(*file)) return nullptr;
-    auto image = file_structure::imageEncryptedWithDeviceID(*file, std::nullopt);
+    // The cache is written clear: no key opens it.
+    auto image = file_structure::imageEncryptedWithDeviceID(*file, std::nullopt, *kestrin::Vault::app()->dataKeys());
     if (image && image->cgImage()) return image;
     // A damaged copy is never shown: it goes, and the picture is blurred again.
     file_structure::removeFile(*file);
@@ -116,7 +118,8 @@ void BlurImageManager::writeToDisk(const std::string& key, const std::shared_ptr
     if (!file) return;
     file_structure::createDirIfNecessary(file->parent_path());
     // A failed write is ignored: the picture is blurred again next launch.
-    platform::DispatchQueue::global(platform::DispatchPriority::Low)->async([path = *file, image] {
-        (void)file_structure::saveImage(path, image, kCacheCompression, std::nullopt);
-    });
+    platform::DispatchQueue::global(platform::DispatchPriority::Low)
+        ->async([path = *file, image, keys = kestrin::Vault::app()->dataKeys()] {
+            (void)file_structure::saveImage(path, image, kCacheCompression, std::nullopt, *keys);
+        });
 }

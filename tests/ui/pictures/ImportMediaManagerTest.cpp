@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto/DataKeyFactory.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "media/PhotoLibraryImportQueue.h"
@@ -169,7 +170,8 @@ TEST_F(ImportMediaManagerTest, APhotoIsStoredDecodedAndEncodedAgainUprightWithou
         auto ic = byName[c.name];
         const auto url = ic->urlForFileType(FileTypeFileDocument);
         ASSERT_TRUE(url);
-        const auto stored = file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID());
+        const auto stored =
+            file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(), *DataKeyFactory::sharedInstance());
         ASSERT_TRUE(stored);
         EXPECT_NE(*stored, c.library) << "the decoded picture is stored, not the library's bytes";
         EXPECT_TRUE(std::equal(c.signature.begin(), c.signature.end(), stored->begin()));
@@ -241,7 +243,8 @@ TEST_F(ImportMediaManagerTest, EachImportedItemOpensToTheBytesOfItsAsset) {
             const auto& ic = byName[asset.name];
             const auto url = ic->urlForFileType(FileTypeFileDocument);
             ASSERT_TRUE(url);
-            const auto stored = file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID());
+            const auto stored =
+                file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(), *DataKeyFactory::sharedInstance());
             ASSERT_TRUE(stored);
             if (isVideo) {
                 EXPECT_EQ(*stored, asset.bytes) << "the video as the library has it";
@@ -302,7 +305,9 @@ TEST_F(ImportMediaManagerTest, APhotoThatCannotBeStoredFailsAloneAmongThoseCommi
             if (ic && ic->fileName() && ic->fileName()->starts_with(prefix)) {
                 stored.insert(*ic->fileName());
                 const auto url = ic->urlForFileType(FileTypeFileDocument);
-                EXPECT_TRUE(url && file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID())) << *ic->fileName();
+                EXPECT_TRUE(url && file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(),
+                                                                              *DataKeyFactory::sharedInstance()))
+                    << *ic->fileName();
             }
         }
         std::set<std::string> expected(names.begin(), names.end());

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto/DataKeyFactory.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "media/PhotoLibraryImportQueue.h"
@@ -99,7 +100,9 @@ protected:
             ASSERT_TRUE(ic);
             const auto url = ic->urlForFileType(FileTypeFileDocument);
             ASSERT_TRUE(url);
-            EXPECT_TRUE(file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID())) << "each item is whole";
+            EXPECT_TRUE(
+                file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(), *DataKeyFactory::sharedInstance()))
+                << "each item is whole";
         }
     }
 
