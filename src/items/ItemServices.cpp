@@ -1,10 +1,11 @@
 #include "items/ItemServices.h"
 
 #include <cassert>
-#include <mutex>
 
 #include "crypto/DataKeyFactory.h"
 #include "items/ItemStatusManager.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/ThreadAnnotations.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
@@ -16,10 +17,10 @@ std::shared_ptr<const ItemServices> ItemServices::app() {
     // The last services made are answered again while they are held and the
     // app's vault is still the one they were made on (held weakly, like the
     // vault: a reset's instances are let go with their last user).
-    static std::mutex mutex;
+    static platform::Mutex mutex;
     static std::weak_ptr<const ItemServices> last KESTRIN_GUARDED_BY(mutex);
     auto vault = Vault::app();
-    std::lock_guard lock(mutex);
+    platform::MutexLock lock(mutex);
     if (auto held = last.lock(); held && held->vault() == vault) return held;
     auto made = std::make_shared<const ItemServices>(std::move(vault), ProcessQueue{});
     last = made;

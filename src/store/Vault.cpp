@@ -1,11 +1,11 @@
 #include "store/Vault.h"
 
-#include <mutex>
-
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/MasterKeyManagement.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/ThreadAnnotations.h"
 #include "store/ContextManagement.h"
@@ -28,18 +28,18 @@ std::shared_ptr<Vault> Vault::app() {
     // The last one made is answered again while it is held and the shared
     // instances are still the ones it holds; it is held weakly, so a reset's
     // instances never outlive their last user because of it.
-    static std::mutex mutex;
+    static platform::Mutex mutex;
     static std::weak_ptr<Vault> last KESTRIN_GUARDED_BY(mutex);
     // The shared instances are looked up outside the lock: making one may
     // make the app's vault.
     std::shared_ptr<Vault> held;
     {
-        std::lock_guard lock(mutex);
+        platform::MutexLock lock(mutex);
         held = last.lock();
     }
     if (held && held->holdsProcessServices()) return held;
     auto made = std::make_shared<Vault>(ProcessServices{});
-    std::lock_guard lock(mutex);
+    platform::MutexLock lock(mutex);
     last = made;
     return made;
 }
