@@ -4,6 +4,7 @@
 // piece of work, and the median of a set of times.
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace kestrin::bench {
@@ -23,6 +24,8 @@ public:
         const std::size_t n = seconds.size();
         return n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
     }
+    // The same median in milliseconds, as the counters print it.
+    static double medianMsOf(std::vector<double> seconds) { return medianOf(std::move(seconds)) * 1e3; }
 };
 
 }  // namespace kestrin::bench

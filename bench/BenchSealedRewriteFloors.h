@@ -92,14 +92,13 @@ public:
             xFull.push_back(measures[i] / (r.keptFiles + r.storedRows));
             xRead.push_back(measures[i] / (r.files + r.readRows));
         }
-        const auto ms = [](const std::vector<double>& seconds) { return BenchFloors::medianOf(seconds) * 1e3; };
-        state.counters["cipher_ms"] = ms(cipher);
-        state.counters["files_ms"] = ms(files);
-        state.counters["files_kept_ms"] = ms(kept);
-        state.counters["database_ms"] = ms(rows);
-        state.counters["database_read_ms"] = ms(readRows);
-        state.counters["database_stored_ms"] = ms(stored);
-        state.counters["database_stored_read_ms"] = ms(readStored);
+        state.counters["cipher_ms"] = BenchFloors::medianMsOf(cipher);
+        state.counters["files_ms"] = BenchFloors::medianMsOf(files);
+        state.counters["files_kept_ms"] = BenchFloors::medianMsOf(kept);
+        state.counters["database_ms"] = BenchFloors::medianMsOf(rows);
+        state.counters["database_read_ms"] = BenchFloors::medianMsOf(readRows);
+        state.counters["database_stored_ms"] = BenchFloors::medianMsOf(stored);
+        state.counters["database_stored_read_ms"] = BenchFloors::medianMsOf(readStored);
         state.counters["x_floors"] = BenchFloors::medianOf(xFloors);
         state.counters["x_cipher_files"] = BenchFloors::medianOf(xCipherFiles);
         state.counters["x_full_floors"] = BenchFloors::medianOf(xFull);

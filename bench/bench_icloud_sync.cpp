@@ -365,13 +365,12 @@ void BM_ICloudSync_TenThousandItemsIntoAnEmptyStoreBesideFloors(benchmark::State
         xFull.push_back(measures[i] / f.full());
         xStore.push_back(measures[i] / f.store());
     }
-    const auto ms = [](const std::vector<double>& seconds) { return BenchFloors::medianOf(seconds) * 1000; };
-    state.counters["download_cp_ms"] = ms(download);
-    state.counters["cp_ms"] = ms(copy);
-    state.counters["rows_ms"] = ms(rows);
-    state.counters["store_copy_ms"] = ms(stored);
-    state.counters["pass_rows_ms"] = ms(passRows);
-    state.counters["durable_download_ms"] = ms(durable);
+    state.counters["download_cp_ms"] = BenchFloors::medianMsOf(download);
+    state.counters["cp_ms"] = BenchFloors::medianMsOf(copy);
+    state.counters["rows_ms"] = BenchFloors::medianMsOf(rows);
+    state.counters["store_copy_ms"] = BenchFloors::medianMsOf(stored);
+    state.counters["pass_rows_ms"] = BenchFloors::medianMsOf(passRows);
+    state.counters["durable_download_ms"] = BenchFloors::medianMsOf(durable);
     state.counters["x_cp_rows"] = BenchFloors::medianOf(xPlain);
     state.counters["x_full_floor"] = BenchFloors::medianOf(xFull);
     state.counters["x_store_floor"] = BenchFloors::medianOf(xStore);

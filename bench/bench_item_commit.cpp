@@ -506,10 +506,10 @@ void BM_WebLoginsBatchBesideFloor(benchmark::State& state) {
     }
     if (failed) state.SkipWithError("a round failed");
     bench::BenchAlternated::report(state, figures);
-    state.counters["rows_floor_ms"] = bench::BenchFloors::medianOf(rowRuns) * 1e3;
+    state.counters["rows_floor_ms"] = bench::BenchFloors::medianMsOf(rowRuns);
     for (const Form form : kForms)
         state.counters[std::string(bench::BenchFileWorkFloor::nameOf(form)) + "_ms"] =
-            bench::BenchFloors::medianOf(formRuns[form]) * 1e3;
+            bench::BenchFloors::medianMsOf(formRuns[form]);
 }
 BENCHMARK(BM_WebLoginsBatchBesideFloor)->Args({10000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
 
