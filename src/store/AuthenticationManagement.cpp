@@ -153,9 +153,9 @@ bool AuthenticationManagement::logOut() {
     auto instance = sharedInstance();
     const auto vault = Vault::app();
     instance->setKeyFilePath(std::nullopt);
+    // The release wipes the temporary keys of the cloud kinds too.
     vault->release();
     instance->setIsLoggued(false);
-    vault->stores()->storeFactory()->removeAllTempMasterKeyAndSalt();
     instance->triggerChangeValueForKey(kIsAuthenticatedKey);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kApplicationDidLockNotification);
     // The decrypted preview copies go; a backup being written stays.

@@ -1,6 +1,7 @@
 #include "store/ContextManagement.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "crypto/CoreSingletons.h"
 #include "crypto/DataKeyFactory.h"
@@ -66,10 +67,20 @@ bool isMissingVaultDatabase(const ContextObject& store, const fs::path& path) {
            file_information::fileExist(EncFileManagement::fileAppFakeKeys()) && PasswordClassFake().isFakeSafeAvailable();
 }
 
+std::atomic<std::uint64_t>& sharedGeneration() {
+    static std::atomic<std::uint64_t> generation{0};
+    return generation;
+}
+
 platform::Singleton<ContextManagement>& shared() {
-    // The app's registry is the one on the process's data keys.
+    // The app's registry is the one on the process's data keys. Each reset
+    // counts before the registry is let go.
     static platform::Singleton<ContextManagement> management(
-        &CoreSingletons::group(), [] { return std::make_shared<ContextManagement>(DataKeyFactory::sharedInstance()); });
+        &CoreSingletons::group(), [] { return std::make_shared<ContextManagement>(DataKeyFactory::sharedInstance()); },
+        [] {
+            ++sharedGeneration();
+            shared().reset();
+        });
     return management;
 }
 
@@ -82,7 +93,12 @@ constexpr const char* kSeedCopyName = "KestrinHD.seed-copy";
 
 std::shared_ptr<ContextManagement> ContextManagement::sharedInstance() { return shared().get(); }
 
-void ContextManagement::resetSharedInstance() { shared().reset(); }
+void ContextManagement::resetSharedInstance() {
+    ++sharedGeneration();
+    shared().reset();
+}
+
+std::uint64_t ContextManagement::sharedInstanceGeneration() { return sharedGeneration(); }
 
 ContextManagement::ContextManagement(std::shared_ptr<DataKeyFactory> dataKeys)
     : dataKeys_(std::move(dataKeys)), storeFactory_(std::make_shared<ContextObjectFactory>()) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -75,6 +76,10 @@ public:
     ContextManagement& operator=(const ContextManagement&) = delete;
     // For tests: forgets every store, the models and the decoy state.
     static void resetSharedInstance();
+    // Counts the shared registry's resets (this one and the core's,
+    // CoreSingletons): a holder of the registry made at one count holds
+    // the current one while the count stays.
+    static std::uint64_t sharedInstanceGeneration();
 
     // The data keys the registry's stores are read with.
     const std::shared_ptr<DataKeyFactory>& dataKeys() const { return dataKeys_; }

@@ -9,6 +9,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/ThreadAnnotations.h"
 #include "store/ContextManagement.h"
+#include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/VaultFileSystem.h"
 
@@ -30,8 +31,8 @@ std::shared_ptr<Vault> Vault::app() {
     // instances never outlive their last user because of it.
     static platform::Mutex mutex;
     static std::weak_ptr<Vault> last KESTRIN_GUARDED_BY(mutex);
-    // The shared instances are looked up outside the lock: making one may
-    // make the app's vault.
+    // The vault is made outside the lock: making a shared instance may make
+    // the app's vault.
     std::shared_ptr<Vault> held;
     {
         platform::MutexLock lock(mutex);
@@ -45,9 +46,7 @@ std::shared_ptr<Vault> Vault::app() {
 }
 
 bool Vault::holdsProcessServices() const {
-    return dataKeys_ == DataKeyFactory::sharedInstance() && masterKeys_ == MasterKeyManagement::sharedInstance() &&
-           cipher_ == CryptoHelper::sharedInstance() && files_ == EncFileManagement::sharedInstance() &&
-           stores_ == ContextManagement::sharedInstance();
+    return registryGeneration_ == ContextManagement::sharedInstanceGeneration();
 }
 
 Vault::Vault(ProcessServices)
@@ -56,7 +55,11 @@ Vault::Vault(ProcessServices)
       masterKeys_(MasterKeyManagement::sharedInstance()),
       cipher_(CryptoHelper::sharedInstance()),
       files_(EncFileManagement::sharedInstance()),
-      stores_(ContextManagement::sharedInstance()) {}
+      stores_(ContextManagement::sharedInstance()) {
+    // Counted after the registry is taken: a reset in between makes the next
+    // app() build again, never keep a registry let go.
+    registryGeneration_ = ContextManagement::sharedInstanceGeneration();
+}
 
 Vault::Vault(const std::filesystem::path& root, std::shared_ptr<VaultFileSystem> fileSystem)
     : root_(root),
@@ -108,8 +111,9 @@ bool Vault::unlock(const std::string& passcode) {
 void Vault::install(DataKeyFactory::KeyMap keys, SecureBytes masterKey, const std::string& passcode,
                     const std::optional<std::string>& passcodeType) {
     platform::assertMainQueue();
-    // Keys held before are wiped before anything replaces them.
-    release();
+    // Keys held before are wiped before anything replaces them; the
+    // temporary keys of a cloud store being installed stay until the lock.
+    wipeKeys();
     dataKeys_->setAvailableKeys(std::make_shared<const DataKeyFactory::KeyMap>(std::move(keys)));
     masterKeys_->setMasterKey(std::move(masterKey));
     // The stores salted with the device identifier (the local and the decoy
@@ -126,10 +130,15 @@ bool Vault::isUnlocked() const {
     return masterKey && !masterKey->empty() && keys && !keys->empty();
 }
 
-void Vault::release() {
+void Vault::wipeKeys() {
     masterKeys_->unloadMasterKeyFromMemory();
     stores_->unloadAllContextsMasterKey();
     dataKeys_->removeDataKeyFromMemory();
+}
+
+void Vault::release() {
+    wipeKeys();
+    stores_->storeFactory()->removeAllTempMasterKeyAndSalt();
 }
 
 }  // namespace kestrin

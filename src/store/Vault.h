@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -79,14 +80,20 @@ public:
     bool isUnlocked() const;
     // The lock's wipe, in its order: the master key (and with it the data
     // keys), every store's master key, then the data keys once more, so that
-    // no key survives whichever holder is asked first. The key bytes are
+    // no key survives whichever holder is asked first, and last the
+    // registry's temporary keys of the cloud kinds. The key bytes are
     // overwritten before they are let go.
     void release();
 
 private:
     // The tag of app()'s constructor, which only app() can name.
     struct ProcessServices {};
-    // YES while the services are the process's current shared instances.
+    // The master key, every store's master key and the data keys, in the
+    // lock's order.
+    void wipeKeys();
+    // YES while the services are the process's current shared instances:
+    // the key holders, the cipher and the files live as long as the process,
+    // so only a reset of the registry (counted) makes them other.
     bool holdsProcessServices() const;
 
 public:
@@ -100,6 +107,8 @@ private:
     std::shared_ptr<CryptoHelper> cipher_;
     std::shared_ptr<EncFileManagement> files_;
     std::shared_ptr<ContextManagement> stores_;
+    // The app's vault: the count of registry resets when it was made.
+    std::uint64_t registryGeneration_ = 0;
 };
 
 }  // namespace kestrin

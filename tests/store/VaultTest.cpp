@@ -189,6 +189,25 @@ TEST_F(VaultTest, ACloudStoreMadeForAVaultTakesThatVaultsTemporaryKeys) {
     EXPECT_TRUE(inApp->masterKey().empty());
 }
 
+// The lock's release wipes the temporary keys of every cloud kind with the
+// vault's other keys, for a vault of its own and for the app's.
+TEST_F(VaultTest, TheReleaseWipesTheRegistrysTemporaryCloudKeys) {
+    Vault own(root() / "vault");
+    const auto app = Vault::app();
+    for (Vault* vault : {&own, app.get()}) {
+        SCOPED_TRACE(vault == &own ? "a vault of its own" : "the app's vault");
+        const auto factory = vault->stores()->storeFactory();
+        factory->generateTempMasterKeyAndSaltForAllContextWithPassword("alpha-code");
+        ASSERT_TRUE(factory->tempMasterKeyForContextName(ContextObject::kCloudKitKindName));
+        vault->release();
+        for (const char* kind :
+             {ContextObject::kDropboxKindName, ContextObject::kiCloudKindName, ContextObject::kCloudKitKindName}) {
+            EXPECT_FALSE(factory->tempSaltForContextName(kind)) << kind;
+            EXPECT_FALSE(factory->tempMasterKeyForContextName(kind)) << kind;
+        }
+    }
+}
+
 // The key file is written through the vault's file system; a write that
 // fails leaves the previous file whole and nothing that a later save or
 // unlock would take up.
