@@ -4,12 +4,14 @@
 #include "crypto/KeyFileUpgrade.h"
 #include "crypto/MasterKeyManagement.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 #include "store/VaultKeyFile.h"
 
 namespace kestrin {
 namespace {
 
-std::filesystem::path currentKeyFile() { return VaultKeyFile::currentKeyFile(); }
+// The key file of the app's vault in its current decoy state.
+std::filesystem::path currentKeyFile() { return VaultKeyFile::currentKeyFile(*Vault::app()->stores()); }
 
 }  // namespace
 

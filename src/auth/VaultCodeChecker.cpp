@@ -12,6 +12,7 @@
 #include "store/PasswordClass.h"
 #include "store/PasswordClassFake.h"
 #include "store/PasswordClassMain.h"
+#include "store/Vault.h"
 #include "store/VaultKeyFile.h"
 
 namespace kestrin {
@@ -78,9 +79,10 @@ std::optional<std::size_t> VaultCodeChecker::mainReading(const std::vector<std::
     // A key file still in the legacy form never opens under the current
     // master key: the legacy check follows only then. Outside the decoy
     // state the key file of the state is the one already read.
-    const bool pending = ContextManagement::sharedInstance()->fakeSafeState()
-                             ? KeyFileUpgrade::needUpgradeCryptoToVersion3(VaultKeyFile::currentKeyFile())
-                             : !stored || !DataKeyFactory::isDataKeyVersion3OrMore(*stored);
+    const bool pending =
+        ContextManagement::sharedInstance()->fakeSafeState()
+            ? KeyFileUpgrade::needUpgradeCryptoToVersion3(VaultKeyFile::currentKeyFile(*Vault::app()->stores()))
+            : !stored || !DataKeyFactory::isDataKeyVersion3OrMore(*stored);
     if (!pending) return std::nullopt;
     for (std::size_t i = 0; i < readings.size(); ++i) {
         if (readings[i].empty() || !PasswordUtility::DEPRECATED_isPasswordGood(readings[i])) continue;

@@ -84,12 +84,11 @@ platform::Value dataOf(const std::string& text) { return platform::Value(platfor
 
 // The keys to export: the key file as stored (automatic), or the unlocked
 // keys under the backup key of the password.
-platform::Value::Dictionary exportedKeys(const std::optional<std::string>& password) {
-    if (!password) return DataKeyFactory::sharedInstance()->getAllEncryptedDataKeys();
+platform::Value::Dictionary exportedKeys(const DataKeyFactory& dataKeys, const std::optional<std::string>& password) {
+    if (!password) return dataKeys.getAllEncryptedDataKeys();
     const SecureBytes key = ImportExportUtil::backupEncryptionKeyWithPassword(*password);
     platform::Value::Dictionary keys;
-    for (auto& [device, sealed] : DataKeyFactory::exportCurrentInMemoryKeysWithEncryptionKey(key.span()))
-        keys.emplace(device, platform::Value(sealed));
+    for (auto& [device, sealed] : dataKeys.exportKeys(key.span())) keys.emplace(device, platform::Value(sealed));
     return keys;
 }
 
@@ -197,7 +196,7 @@ void BackupArchiveWriter::write(const std::optional<std::string>& password,
                                 const ImportExportUtil::TextCompletion& completion) {
     platform::assertMainQueue();
     const bool automatic = !password;
-    platform::Value::Dictionary keys = exportedKeys(password);
+    platform::Value::Dictionary keys = exportedKeys(*Vault::app()->dataKeys(), password);
     if (keys.empty()) {
         ErrorManagement::displayCriticalErrorMessage(std::string("Keys cannot be exported for backup. Automated: ") +
                                                      (automatic ? "YES" : "NO"));

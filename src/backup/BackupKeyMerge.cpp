@@ -40,14 +40,14 @@ bool BackupKeyMerge::mergeKeysIntoFile(const DataKeyFactory::KeyMap& keys, const
 }
 
 std::optional<DataKeyFactory::KeyMap> BackupKeyMerge::openOlderKeyFile(const std::filesystem::path& source,
-                                                                     const std::string& password) {
-    const auto older = DataKeyManagement::DEPRECATED_sharedInstance();
+                                                                       const std::string& password) {
     // The digest is key material: wiped when done.
     std::string digestText = CryptoHelper::sharedInstance()->sha256(password);
     const SecureBytes digest = SecureBytes::fromString(digestText);
-    auto found = older->DEPRECATED_getDataKeysFromFileAtPath(source, digestText);
+    auto found = DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(source, digestText);
     if (!found || found->empty()) found = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(source, digest.span());
-    if (!found || found->empty()) found = older->DEPRECATED_getDataKeysFromFileAtPath(source, CryptoSettings::legacyBackupKey());
+    if (!found || found->empty())
+        found = DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(source, CryptoSettings::legacyBackupKey());
     secureZero(digestText.data(), digestText.size());
     if (!found || found->empty()) return std::nullopt;
     return found;

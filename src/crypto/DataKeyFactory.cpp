@@ -350,11 +350,6 @@ std::string DataKeyFactory::keyStatus() const {
     return status;
 }
 
-DataKeyFactory::EncryptedKeyMap DataKeyFactory::exportCurrentInMemoryKeysWithEncryptionKey(std::span<const uint8_t> key) {
-    // The static entry point of the backup writer: the process's key holder.
-    return sharedInstance()->exportKeys(key);
-}
-
 DataKeyFactory::EncryptedKeyMap DataKeyFactory::exportKeys(std::span<const uint8_t> key) const {
     Keys keys = availableKeys();
     return encryptKeys(keys ? *keys : KeyMap{}, key);

@@ -164,9 +164,7 @@ public:
     // each device identifier, never a key.
     std::string keyStatus() const;
 
-    // The unlocked keys of the process's key holder encrypted with a backup
-    // key (the backup writer's entry point; exportKeys is the same for any holder).
-    static EncryptedKeyMap exportCurrentInMemoryKeysWithEncryptionKey(std::span<const uint8_t> key);
+    // The unlocked keys of this holder encrypted with a backup key.
     EncryptedKeyMap exportKeys(std::span<const uint8_t> key) const;
     static EncryptedKeyMap encryptKeys(const KeyMap& keys, std::span<const uint8_t> key);
     // Keeps only the entries that decrypt to valid UTF-8 under the key.

@@ -9,11 +9,6 @@
 
 namespace kestrin {
 
-std::shared_ptr<DataKeyManagement> DataKeyManagement::DEPRECATED_sharedInstance() {
-    static std::shared_ptr<DataKeyManagement> instance = std::make_shared<DataKeyManagement>();
-    return instance;
-}
-
 std::optional<DataKeyFactory::KeyMap> DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(
     const std::filesystem::path& path, const std::string& masterKey) {
     if (masterKey.empty()) {

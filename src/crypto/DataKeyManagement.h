@@ -19,8 +19,6 @@ namespace kestrin {
 // backups made before the current form.
 class DataKeyManagement {
 public:
-    static std::shared_ptr<DataKeyManagement> DEPRECATED_sharedInstance();
-
     // The clear keys: nullopt for an empty text master key or when any value
     // does not decrypt to non-empty valid UTF-8 text; an empty map for a
     // missing or unreadable file.

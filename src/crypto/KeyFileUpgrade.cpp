@@ -30,15 +30,6 @@ bool KeyFileUpgrade::DEPRECATED_isPasswordGood(const std::optional<std::string>&
     return keys && !keys->empty();
 }
 
-bool KeyFileUpgrade::upgradeCryptoManagementToVersion3(const std::filesystem::path& keyFile,
-                                                       const std::optional<std::string>& password,
-                                                       const std::optional<std::string>& passwordType,
-                                                       const std::string& contextName) {
-    // The entry point of the callers above the store: the process's key holder.
-    return upgradeCryptoManagementToVersion3(*DataKeyFactory::sharedInstance(), keyFile, password, passwordType,
-                                             contextName);
-}
-
 bool KeyFileUpgrade::upgradeCryptoManagementToVersion3(const DataKeyFactory& keys, const std::filesystem::path& keyFile,
                                                        const std::optional<std::string>& password,
                                                        const std::optional<std::string>& passwordType,

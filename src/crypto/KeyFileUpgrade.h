@@ -28,11 +28,6 @@ public:
                                                   const std::optional<std::string>& password,
                                                   const std::optional<std::string>& passwordType,
                                                   const std::string& contextName);
-    // The same with the process's key holder (for callers above the store).
-    static bool upgradeCryptoManagementToVersion3(const std::filesystem::path& keyFile,
-                                                  const std::optional<std::string>& password,
-                                                  const std::optional<std::string>& passwordType,
-                                                  const std::string& contextName);
 };
 
 }  // namespace kestrin

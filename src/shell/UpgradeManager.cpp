@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 // ---- Key file ----
 
-fs::path UpgradeManager::keyFileForContext(const ContextObject* store) { return VaultKeyFile::keyFileForContext(store); }
+fs::path UpgradeManager::keyFileForContext(const ContextObject* store) {
+    return VaultKeyFile::keyFileForContext(store, *Vault::app()->stores());
+}
 
 std::optional<std::string> UpgradeManager::passwordTypeForKeyFile(const fs::path& keyFile) {
     return VaultKeyFile::passwordTypeForKeyFile(keyFile);
@@ -31,7 +33,8 @@ bool UpgradeManager::needUpgradeCryptoToVersion3ForContext(const ContextObject* 
 
 bool UpgradeManager::upgradeCryptoManagementToVersion3ForContext(const ContextObject* store,
                                                                  const std::optional<std::string>& password) {
-    return VaultKeyFile::upgradeIfPending(keyFileForContext(store), password, store ? store->name() : std::string());
+    return VaultKeyFile::upgradeIfPending(*Vault::app()->dataKeys(), keyFileForContext(store), password,
+                                          store ? store->name() : std::string());
 }
 
 // ---- Per-store flags ----

@@ -25,7 +25,9 @@ namespace {
 constexpr const char* kPriorKey = "prior";
 
 // The key file of the current decoy state.
-std::filesystem::path currentStateKeyFile() { return VaultKeyFile::currentKeyFile(); }
+std::filesystem::path currentStateKeyFile(const ContextManagement& registry) {
+    return VaultKeyFile::currentKeyFile(registry);
+}
 
 platform::Error damageError(const std::string& message, const std::optional<std::filesystem::path>& path) {
     platform::Value info;
@@ -55,7 +57,7 @@ std::optional<platform::Error> damageOfCurrentVault(const ContextManagement& reg
     if (registry.isDatabaseDamaged(vault)) return damageError(ContextManagement::kDamagedDatabaseMessage, std::nullopt);
     const std::string device = CryptoHelper::getDeviceID();
     if (!keys.count(device) && storesHoldValuesSealedFor(registry, device))
-        return damageError(AuthenticationManagement::kDamagedKeyFileMessage, currentStateKeyFile());
+        return damageError(AuthenticationManagement::kDamagedKeyFileMessage, currentStateKeyFile(registry));
     return std::nullopt;
 }
 
@@ -80,7 +82,7 @@ bool AuthenticationManagement::isAuthenticatedForContext(const ContextObject& st
     platform::assertMainQueue();
     if (store.name() == ContextManagement::kConfigContextName) return true;
     std::optional<std::filesystem::path> opened = sharedInstance()->keyFilePath();
-    return opened && *opened == currentStateKeyFile();
+    return opened && *opened == currentStateKeyFile(*Vault::app()->stores());
 }
 
 bool AuthenticationManagement::authenticateWithMainPassword(const std::optional<std::string>& password,
@@ -101,11 +103,12 @@ bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<Co
     platform::assertMainQueue();
     if (!password || password->empty()) return false;
     // The store plays no part in the choice: the caller set the decoy state.
-    const std::filesystem::path keyFile = currentStateKeyFile();
+    const auto vault = Vault::app();
+    const std::filesystem::path keyFile = currentStateKeyFile(*vault->stores());
 
     // A key file still in the legacy form is rewritten first, with the
     // passcode just typed (nothing changes for a wrong one).
-    VaultKeyFile::upgradeIfPending(keyFile, password, store ? store->name() : std::string());
+    VaultKeyFile::upgradeIfPending(*vault->dataKeys(), keyFile, password, store ? store->name() : std::string());
 
     // The vault's master key is always derived with the main passcode's type,
     // also when the decoy code was typed.
@@ -123,7 +126,7 @@ bool AuthenticationManagement::authenticateWithDerivedKey(const std::string& pas
     if (password.empty() || masterKey.empty()) return false;
     auto instance = sharedInstance();
     const auto vault = Vault::app();
-    const std::filesystem::path keyFile = currentStateKeyFile();
+    const std::filesystem::path keyFile = currentStateKeyFile(*vault->stores());
     // A missing key file yields no key: no passcode opens it.
     std::optional<DataKeyFactory::KeyMap> keys =
         stored ? DataKeyFactory::getDataKeysFromDictionary(*stored, masterKey.span()) : DataKeyFactory::KeyMap{};

@@ -12,9 +12,6 @@ namespace kestrin {
 
 namespace {
 
-// The merge's static entry points name no vault: the app's files open and seal the values.
-EncFileManagement& files() { return *EncFileManagement::sharedInstance(); }
-
 ConflictRecord conflict(const std::string& attribute, const std::shared_ptr<platform::NSManagedObject>& imported,
                         const std::shared_ptr<platform::NSManagedObject>& local) {
     return ConflictRecord{attribute, imported, local, std::nullopt};
@@ -49,17 +46,18 @@ private:
 
 }  // namespace
 
-std::vector<ConflictRecord> CategoryMerge::compareCat(const std::shared_ptr<CATEGORY>& imported,
-                                              const std::shared_ptr<CATEGORY>& local) {
+std::vector<ConflictRecord> CategoryMerge::compareCat(const EncFileManagement& files,
+                                                      const std::shared_ptr<CATEGORY>& imported,
+                                                      const std::shared_ptr<CATEGORY>& local) {
     platform::assertMainQueue();
     std::vector<ConflictRecord> conflicts;
-    for (const auto& name : files().getCategoryField("NOT_ENCRYPTED_ONLY"))
+    for (const auto& name : files.getCategoryField("NOT_ENCRYPTED_ONLY"))
         if (auto found = compareAttribute(name, imported, local)) conflicts.push_back(std::move(*found));
     const auto importedDevice = imported ? imported->ENCRYPT_DEVICE() : std::nullopt;
     const auto localDevice = local ? local->ENCRYPT_DEVICE() : std::nullopt;
-    for (const auto& name : files().getCategoryField("ENCRYPTED_ONLY"))
-        if (auto found =
-                compareAttributeObject1WithDevRefWithObject2WithDevRef(name, imported, importedDevice, local, localDevice))
+    for (const auto& name : files.getCategoryField("ENCRYPTED_ONLY"))
+        if (auto found = compareAttributeObject1WithDevRefWithObject2WithDevRef(files, name, imported, importedDevice,
+                                                                                local, localDevice))
             conflicts.push_back(std::move(*found));
     return conflicts;
 }
@@ -75,31 +73,31 @@ std::optional<ConflictRecord> CategoryMerge::compareAttribute(
 }
 
 std::optional<ConflictRecord> CategoryMerge::compareAttributeObject1WithDevRefWithObject2WithDevRef(
-    const std::string& attribute, const std::shared_ptr<platform::NSManagedObject>& object1,
-    const std::optional<std::string>& device1, const std::shared_ptr<platform::NSManagedObject>& object2,
-    const std::optional<std::string>& device2) {
+    const EncFileManagement& files, const std::string& attribute,
+    const std::shared_ptr<platform::NSManagedObject>& object1, const std::optional<std::string>& device1,
+    const std::shared_ptr<platform::NSManagedObject>& object2, const std::optional<std::string>& device2) {
     platform::assertMainQueue();
     ClearText first, second;
-    first.read(files(), object1 ? object1->valueForKey(attribute) : platform::Value(), device1);
-    second.read(files(), object2 ? object2->valueForKey(attribute) : platform::Value(), device2);
+    first.read(files, object1 ? object1->valueForKey(attribute) : platform::Value(), device1);
+    second.read(files, object2 ? object2->valueForKey(attribute) : platform::Value(), device2);
     if (first.readable() && second.readable() && first.text() == second.text()) return std::nullopt;
     return conflict(attribute, object1, object2);
 }
 
-void CategoryMerge::updateCategory(CATEGORY& target, const CATEGORY& source) {
+void CategoryMerge::updateCategory(const EncFileManagement& files, CATEGORY& target, const CATEGORY& source) {
     platform::assertMainQueue();
-    for (const auto& name : files().getCategoryField("ALL")) target.setValue(source.valueForKey(name), name);
+    for (const auto& name : files.getCategoryField("ALL")) target.setValue(source.valueForKey(name), name);
     const auto sourceDevice = source.ENCRYPT_DEVICE();
     const auto targetDevice = target.ENCRYPT_DEVICE();
-    for (const auto& name : files().getCategoryField("ENCRYPTED_ONLY")) {
+    for (const auto& name : files.getCategoryField("ENCRYPTED_ONLY")) {
         const auto value = source.valueForKey(name);
         const auto* data = value.data();
         if (!data || data->empty()) continue;  // nothing stored: the copy already holds nothing
         ClearText clear;
-        clear.read(files(), value, sourceDevice);
+        clear.read(files, value, sourceDevice);
         if (!clear.readable()) continue;  // unreadable here: the copied ciphertext stays, nothing is lost
         std::optional<std::string> copy(std::in_place, clear.text());
-        auto encrypted = files().encryptStringForDeviceRef(copy, targetDevice);
+        auto encrypted = files.encryptStringForDeviceRef(copy, targetDevice);
         secureZero(copy->data(), copy->size());
         if (encrypted) target.setValue(platform::Value(std::move(*encrypted)), name);
     }

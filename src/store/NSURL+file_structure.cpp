@@ -191,11 +191,11 @@ std::optional<fs::path> URLForKeyIniCloudForDeviceID(const std::string& deviceID
     return *folder / EncFileManagement::safePathComponent(deviceID + ".plist");
 }
 
-std::optional<fs::path> URLForForLastSearch() {
+std::optional<fs::path> URLForForLastSearch(const ContextManagement& registry) {
     auto folder = EncFileManagement::dirPrivateDocument();
     if (!folder) return std::nullopt;
-    // The decoy state of the app's stores picks the file of the vault shown.
-    const bool decoy = ContextManagement::sharedInstance()->fakeSafeState();
+    // The decoy state of the stores picks the file of the vault shown.
+    const bool decoy = registry.fakeSafeState();
     return *folder / (std::string("search-") + (decoy ? "R" : "F") + ".data");
 }
 

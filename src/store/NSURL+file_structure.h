@@ -14,6 +14,7 @@
 #include "platform/foundation/Value.h"
 
 namespace kestrin {
+class ContextManagement;
 class ContextObject;
 class DataKeyFactory;
 }
@@ -90,8 +91,8 @@ std::optional<std::filesystem::path> URLForPublicDocument();
 std::optional<std::filesystem::path> URLForLogDirectory();
 std::optional<std::filesystem::path> URLForKeyDirectoryIniCloud();
 std::optional<std::filesystem::path> URLForKeyIniCloudForDeviceID(const std::string& deviceID);
-// "search-R.data" while the decoy vault is open, else "search-F.data", in the private documents.
-std::optional<std::filesystem::path> URLForForLastSearch();
+// "search-R.data" while the decoy vault of `registry` is open, else "search-F.data", in the private documents.
+std::optional<std::filesystem::path> URLForForLastSearch(const ContextManagement& registry);
 // The "deprecated_" sibling where a document is parked before it is replaced.
 std::filesystem::path deprecateFileURL(const std::filesystem::path& url);
 

@@ -54,9 +54,6 @@ std::shared_ptr<PasswordClassMain::Environment> environment() {
 
 std::shared_ptr<platform::NSUserDefaults> mainDefaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
-// The key file the passcode checks and their legacy upgrade look at.
-std::filesystem::path currentStateKeyFile() { return VaultKeyFile::currentKeyFile(); }
-
 platform::Error errorRecoveryEntriesNotSaved() {
     return platform::Error::withDescription("NSOSStatusErrorDomain", platform::errSecIO,
                                             "The security questions could not be stored in the keychain.");
@@ -102,8 +99,10 @@ platform::Error PasswordClassMain::errorKeyFileAlreadyExists(const std::string& 
 bool PasswordClassMain::isPasswordGood(const std::optional<std::string>& password,
                                        const std::optional<std::string>& passwordType) {
     platform::assertMainQueue();
-    if (KeyFileUpgrade::needUpgradeCryptoToVersion3(currentStateKeyFile()))
-        return KeyFileUpgrade::DEPRECATED_isPasswordGood(password, currentStateKeyFile());
+    // The key file the passcode checks and their legacy upgrade look at.
+    const std::filesystem::path keyFile = VaultKeyFile::currentKeyFile(*vault()->stores());
+    if (KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFile))
+        return KeyFileUpgrade::DEPRECATED_isPasswordGood(password, keyFile);
     std::optional<SecureBytes> masterKey = MasterKeyManagement::generateKeyDataWithPassword(password, passwordType);
     if (!masterKey) return false;
     auto keys = DataKeyFactory::getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), masterKey->span());
@@ -116,8 +115,10 @@ bool PasswordClassMain::changePasscode(const PasscodeEntry& entry) {
     platform::assertMainQueue();
     // The main key file still in the legacy form is rewritten first, with
     // the current passcode (nothing changes for a wrong one).
-    VaultKeyFile::upgradeIfPending(VaultKeyFile::keyFileForContextNamed(ContextManagement::kDefaultContextName),
-                                   entry.currentPassword, ContextManagement::kDefaultContextName);
+    VaultKeyFile::upgradeIfPending(
+        *vault()->dataKeys(),
+        VaultKeyFile::keyFileForContextNamed(ContextManagement::kDefaultContextName, *vault()->stores()),
+        entry.currentPassword, ContextManagement::kDefaultContextName);
 
     if (!changePassword(entry.currentPassword, entry.newPassword, entry.passwordType, entry.question1, entry.answer1,
                         entry.question2, entry.answer2))

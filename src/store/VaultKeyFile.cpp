@@ -12,18 +12,18 @@ namespace kestrin {
 
 namespace fs = std::filesystem;
 
-fs::path VaultKeyFile::currentKeyFile() {
-    // The decoy state of the app's stores says which vault is meant.
-    return ContextManagement::sharedInstance()->fakeSafeState() ? EncFileManagement::fileAppFakeKeys()
-                                                                : EncFileManagement::fileAppKeys();
+fs::path VaultKeyFile::currentKeyFile(const ContextManagement& registry) {
+    // The decoy state of the stores says which vault is meant.
+    return registry.fakeSafeState() ? EncFileManagement::fileAppFakeKeys() : EncFileManagement::fileAppKeys();
 }
 
-fs::path VaultKeyFile::keyFileForContext(const ContextObject* store) {
-    return keyFileForContextNamed(store ? std::optional<std::string>(store->name()) : std::nullopt);
+fs::path VaultKeyFile::keyFileForContext(const ContextObject* store, const ContextManagement& registry) {
+    return keyFileForContextNamed(store ? std::optional<std::string>(store->name()) : std::nullopt, registry);
 }
 
-fs::path VaultKeyFile::keyFileForContextNamed(const std::optional<std::string>& storeName) {
-    if (!storeName) return currentKeyFile();
+fs::path VaultKeyFile::keyFileForContextNamed(const std::optional<std::string>& storeName,
+                                              const ContextManagement& registry) {
+    if (!storeName) return currentKeyFile(registry);
     return *storeName == ContextManagement::kFakeContextName ? EncFileManagement::fileAppFakeKeys()
                                                              : EncFileManagement::fileAppKeys();
 }
@@ -38,10 +38,10 @@ bool VaultKeyFile::needUpgradeCryptoToVersion3(const fs::path& keyFile) {
     return KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFile);
 }
 
-bool VaultKeyFile::upgradeIfPending(const fs::path& keyFile, const std::optional<std::string>& password,
-                                    const std::string& storeName) {
+bool VaultKeyFile::upgradeIfPending(const DataKeyFactory& keys, const fs::path& keyFile,
+                                    const std::optional<std::string>& password, const std::string& storeName) {
     if (!KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFile)) return false;
-    return KeyFileUpgrade::upgradeCryptoManagementToVersion3(keyFile, password, passwordTypeForKeyFile(keyFile),
+    return KeyFileUpgrade::upgradeCryptoManagementToVersion3(keys, keyFile, password, passwordTypeForKeyFile(keyFile),
                                                              storeName);
 }
 

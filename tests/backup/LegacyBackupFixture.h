@@ -35,15 +35,15 @@ protected:
         bool saved = false;
         switch (form) {
             case KeyForm::OlderTextKey:
-                saved = DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(keys, digest, path, &error);
+                saved = DataKeyManagement().DEPRECATED_saveDataKeys(keys, digest, path, &error);
                 break;
             case KeyForm::CurrentBytes:
                 saved = DataKeyFactory::sharedInstance()->saveDataKeys(
                     keys, SecureBytes::fromString(digest).span(), path, &error);
                 break;
             case KeyForm::BuiltInLegacyKey:
-                saved = DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(
-                    keys, CryptoSettings::legacyBackupKey(), path, &error);
+                saved =
+                    DataKeyManagement().DEPRECATED_saveDataKeys(keys, CryptoSettings::legacyBackupKey(), path, &error);
                 break;
         }
         ASSERT_TRUE(saved) << error.localizedDescription();

@@ -319,8 +319,7 @@ TEST_F(DataKeyFactoryTest, FileWithTextAndBinaryValuesIsReadAndUpgradedBySaving)
 TEST_F(DataKeyFactoryTest, LegacyKeyFileIsUpgradedToTheCurrentForm) {
     const std::string legacyMaster = "legacy-text-master-key-012345678";
     Error error;
-    ASSERT_TRUE(DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(twoKeys(), legacyMaster, path,
-                                                                                       &error));
+    ASSERT_TRUE(DataKeyManagement().DEPRECATED_saveDataKeys(twoKeys(), legacyMaster, path, &error));
     EXPECT_FALSE(factory->isDataKeyVersion3OrMoreAtPath(path));
     EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), std::nullopt);
 
@@ -338,8 +337,7 @@ TEST_F(DataKeyFactoryTest, MergingALegacyKeyFile) {
     KeyMap incoming;
     incoming.emplace(kDeviceC, keyC);
     Error error;
-    ASSERT_TRUE(DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(incoming, legacyKey, legacy,
-                                                                                       &error));
+    ASSERT_TRUE(DataKeyManagement().DEPRECATED_saveDataKeys(incoming, legacyKey, legacy, &error));
     saveTwoKeys();
     ASSERT_TRUE(factory->mergeDataKeyAtPathProtectedWithWithDataKeyAtPathProtectedWithOldStringKeyError(
         path, master, legacy, legacyKey, &error));
@@ -524,7 +522,7 @@ TEST_F(DataKeyFactoryTest, NewDataKeysArePrintableRandomText) {
 TEST_F(DataKeyFactoryTest, ExportedKeysReadBackOnlyWithTheirKey) {
     factory->setAvailableKeys(std::make_shared<KeyMap>(twoKeys()));
     const SecureBytes backupKey = masterKey(9);
-    auto exported = DataKeyFactory::exportCurrentInMemoryKeysWithEncryptionKey(backupKey);
+    auto exported = factory->exportKeys(backupKey);
     ASSERT_EQ(exported.size(), 2u);
     EXPECT_EQ(DataKeyFactory::decryptKeys(exported, backupKey), twoKeys());
 

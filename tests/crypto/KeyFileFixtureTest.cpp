@@ -51,8 +51,7 @@ TEST_F(KeyFileFixtureTest, LegacyKeyFileReadsAndUpgrades) {
     fs::path path = copyFixture("keys-legacy");
     auto factory = DataKeyFactory::sharedInstance();
     EXPECT_FALSE(factory->isDataKeyVersion3OrMoreAtPath(path));
-    EXPECT_EQ(DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_getDataKeysFromFileAtPath(path, kLegacyMaster),
-              expected());
+    EXPECT_EQ(DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(path, kLegacyMaster), expected());
 
     platform::Error error;
     ASSERT_TRUE(factory->changeDataKeyEncryptionAtPathFromOldStringMasterKeyToNewMasterKeyError(path, kLegacyMaster,

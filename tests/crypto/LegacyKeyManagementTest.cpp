@@ -20,16 +20,12 @@ using KeyMap = DataKeyFactory::KeyMap;
 
 class LegacyKeyManagementTest : public test::TestDevice {
 protected:
-    void TearDown() override {
-        DataKeyManagement::DEPRECATED_sharedInstance()->setKeyFileWriter(nullptr);
-        test::TestDevice::TearDown();
-    }
     const KeyMap keys = {{"DEV-1", SecureBytes::fromString("legacy-key-one-0123456789ABCDEFG")}};
     const std::string master = "text-master-key-0123456789abcdef";
 };
 
 TEST_F(LegacyKeyManagementTest, WritesBase64TextAndReadsItBack) {
-    auto manager = DataKeyManagement::DEPRECATED_sharedInstance();
+    auto manager = std::make_shared<DataKeyManagement>();
     const fs::path path = root() / "UserKeys" / "keys";
     platform::Error error;
     ASSERT_TRUE(manager->DEPRECATED_saveDataKeys(keys, master, path, &error));
@@ -66,7 +62,7 @@ TEST_F(LegacyKeyManagementTest, LegacyFileReadsBinaryValuesToo) {
     platform::Value::Dictionary stored{{"DEV-9", platform::Value(encrypted)}};
     const fs::path path = root() / "keys";
     ASSERT_TRUE(KeyFile::save(stored, path, KeyFile::atomicWriter(), nullptr));
-    auto read = DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_getDataKeysFromFileAtPath(path, master);
+    auto read = DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(path, master);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->at("DEV-9"), SecureBytes::fromString("binary-legacy-key-0123456789ABCD"));
 }

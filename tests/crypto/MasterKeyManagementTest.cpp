@@ -122,18 +122,19 @@ TEST_F(MasterKeyManagementTest, LegacyKeyFileIsUpgradedOnlyByItsPasscode) {
     DataKeyFactory::KeyMap keys;
     keys.emplace(CryptoHelper::getDeviceID(), SecureBytes::fromString("0123456789ABCDEF0123456789ABCDEF"));
     const std::string legacyKey = masterKeys->DEPRECATED_generateKeyWithPassword(std::string("old-pass"));
-    ASSERT_TRUE(DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(keys, legacyKey, keyFile,
-                                                                                        nullptr));
+    ASSERT_TRUE(DataKeyManagement().DEPRECATED_saveDataKeys(keys, legacyKey, keyFile, nullptr));
     EXPECT_TRUE(KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFile));
     EXPECT_TRUE(KeyFileUpgrade::DEPRECATED_isPasswordGood(std::string("old-pass"), keyFile));
     EXPECT_FALSE(KeyFileUpgrade::DEPRECATED_isPasswordGood(std::string("wrong"), keyFile));
 
     // A wrong passcode leaves the legacy file alone.
-    EXPECT_FALSE(KeyFileUpgrade::upgradeCryptoManagementToVersion3(keyFile, std::string("wrong"),
+    EXPECT_FALSE(KeyFileUpgrade::upgradeCryptoManagementToVersion3(*DataKeyFactory::sharedInstance(), keyFile,
+                                                                   std::string("wrong"),
                                                                    std::string(PasswordTypes::kFourDigit), "Default"));
     EXPECT_TRUE(KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFile));
 
-    EXPECT_TRUE(KeyFileUpgrade::upgradeCryptoManagementToVersion3(keyFile, std::string("old-pass"),
+    EXPECT_TRUE(KeyFileUpgrade::upgradeCryptoManagementToVersion3(*DataKeyFactory::sharedInstance(), keyFile,
+                                                                  std::string("old-pass"),
                                                                   std::string(PasswordTypes::kFourDigit), "Default"));
     EXPECT_FALSE(KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFile));
     auto master = masterKeys->generateKeyDataWithPassword(std::string("old-pass"), std::string(PasswordTypes::kFourDigit));

@@ -190,8 +190,8 @@ TEST_F(AuthenticationManagementTest, ALegacyKeyFileIsUpgradedAtLogin) {
     keys.emplace(CryptoHelper::getDeviceID(), SecureBytes::fromString("0123456789ABCDEF0123456789ABCDEF"));
     const std::string legacyKey = MasterKeyManagement::sharedInstance()->DEPRECATED_generateKeyWithPassword(
         std::string("1357"));
-    ASSERT_TRUE(DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(
-        keys, legacyKey, EncFileManagement::fileAppKeys(), nullptr));
+    ASSERT_TRUE(
+        DataKeyManagement().DEPRECATED_saveDataKeys(keys, legacyKey, EncFileManagement::fileAppKeys(), nullptr));
     EXPECT_TRUE(PasswordClass::mainPassword()->isPasswordGood(std::string("1357"), PasswordTypes::kFourDigit));
 
     EXPECT_FALSE(AuthenticationManagement::authenticateWithMainPassword(std::string("1358")));

@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(CategoryMergeTest, EachAttributeThatDiffersIsOneConflictNamingBothRecords) {
-    EXPECT_TRUE(CategoryMerge::compareCat(imported, local).empty()) << "the two agree";
+    EXPECT_TRUE(CategoryMerge::compareCat(*files, imported, local).empty()) << "the two agree";
 
     struct Case {
         const char* attribute;
@@ -100,7 +100,7 @@ TEST_F(CategoryMergeTest, EachAttributeThatDiffersIsOneConflictNamingBothRecords
         for (const bool importedChanged : {false, true}) {
             const auto& first = importedChanged ? changed : imported;
             const auto& second = importedChanged ? imported : changed;
-            const auto conflicts = CategoryMerge::compareCat(first, second);
+            const auto conflicts = CategoryMerge::compareCat(*files, first, second);
             ASSERT_EQ(names(conflicts), std::vector<std::string>{c.attribute});
             EXPECT_EQ(conflicts[0].imported, first);
             EXPECT_EQ(conflicts[0].local, second);
@@ -108,7 +108,7 @@ TEST_F(CategoryMergeTest, EachAttributeThatDiffersIsOneConflictNamingBothRecords
     }
     // Attributes outside the compared lists (order, dates) are no conflict.
     local->setORDER(9.0);
-    EXPECT_TRUE(CategoryMerge::compareCat(imported, local).empty());
+    EXPECT_TRUE(CategoryMerge::compareCat(*files, imported, local).empty());
 }
 
 TEST_F(CategoryMergeTest, SealedValuesOfTwoDevicesAreComparedInTheClear) {
@@ -117,28 +117,28 @@ TEST_F(CategoryMergeTest, SealedValuesOfTwoDevicesAreComparedInTheClear) {
     seal(*local, "ENC_PASSWORD", "category secret");
     seal(*local, "ENC_SEC_QUESTION_1", "First pet?");
     ASSERT_NE(local->ENC_PASSWORD(), imported->ENC_PASSWORD());
-    EXPECT_EQ(names(CategoryMerge::compareCat(imported, local)), std::vector<std::string>{"ENCRYPT_DEVICE"});
+    EXPECT_EQ(names(CategoryMerge::compareCat(*files, imported, local)), std::vector<std::string>{"ENCRYPT_DEVICE"});
 
     // A different clear value is a conflict.
     seal(*local, "ENC_PASSWORD", "changed on this device");
-    EXPECT_EQ(names(CategoryMerge::compareCat(imported, local)), (std::vector<std::string>{"ENCRYPT_DEVICE", "ENC_PASSWORD"}));
+    EXPECT_EQ(names(CategoryMerge::compareCat(*files, imported, local)),
+              (std::vector<std::string>{"ENCRYPT_DEVICE", "ENC_PASSWORD"}));
     seal(*local, "ENC_PASSWORD", "category secret");
 
     // Nothing stored on either side agrees; nothing against a value does not.
-    EXPECT_FALSE(CategoryMerge::compareAttributeObject1WithDevRefWithObject2WithDevRef("ENC_SEC_ANSWER_2", imported,
-                                                                               kImportedDevice, local, kLocalDevice));
-    EXPECT_TRUE(CategoryMerge::compareAttributeObject1WithDevRefWithObject2WithDevRef("ENC_PASSWORD", imported,
-                                                                              kImportedDevice, nullptr, kLocalDevice));
+    EXPECT_FALSE(CategoryMerge::compareAttributeObject1WithDevRefWithObject2WithDevRef(
+        *files, "ENC_SEC_ANSWER_2", imported, kImportedDevice, local, kLocalDevice));
+    EXPECT_TRUE(CategoryMerge::compareAttributeObject1WithDevRefWithObject2WithDevRef(
+        *files, "ENC_PASSWORD", imported, kImportedDevice, nullptr, kLocalDevice));
 
     // Values that cannot be opened are never equal, not even to each other:
     // the imported device's key is gone, or the bytes are damaged.
     unlockWithKeys({{kLocalDevice, "local-data-key-0123456789abcdefg"}});
-    EXPECT_TRUE(CategoryMerge::compareAttributeObject1WithDevRefWithObject2WithDevRef("ENC_PASSWORD", imported,
-                                                                              kImportedDevice, imported,
-                                                                              kImportedDevice));
+    EXPECT_TRUE(CategoryMerge::compareAttributeObject1WithDevRefWithObject2WithDevRef(
+        *files, "ENC_PASSWORD", imported, kImportedDevice, imported, kImportedDevice));
     local->setENC_SEC_ANSWER_1(platform::toBytes("not a sealed value"));
-    EXPECT_TRUE(CategoryMerge::compareAttributeObject1WithDevRefWithObject2WithDevRef("ENC_SEC_ANSWER_1", local,
-                                                                              kLocalDevice, local, kLocalDevice));
+    EXPECT_TRUE(CategoryMerge::compareAttributeObject1WithDevRefWithObject2WithDevRef(
+        *files, "ENC_SEC_ANSWER_1", local, kLocalDevice, local, kLocalDevice));
 }
 
 TEST_F(CategoryMergeTest, ClearAttributesCompareAbsentAndPresentValues) {
@@ -170,8 +170,8 @@ TEST_F(CategoryMergeTest, UpdateRepeatsTheSourceAndKeepsWhatItCannotOpen) {
     imported->setNAME(std::string("Cards from the other device"));
     imported->setcreationDate(platform::Date::fromTimeIntervalSince1970(1.5e9));
 
-    CategoryMerge::updateCategory(*local, *imported);
-    EXPECT_TRUE(CategoryMerge::compareCat(imported, local).empty());
+    CategoryMerge::updateCategory(*files, *local, *imported);
+    EXPECT_TRUE(CategoryMerge::compareCat(*files, imported, local).empty());
     EXPECT_EQ(local->NAME(), "Cards from the other device");
     EXPECT_EQ(local->creationDate(), imported->creationDate());
     EXPECT_EQ(local->ENCRYPT_DEVICE(), kImportedDevice);
@@ -182,7 +182,7 @@ TEST_F(CategoryMergeTest, UpdateRepeatsTheSourceAndKeepsWhatItCannotOpen) {
     // readable again once the key is back; it is never dropped.
     auto target = make(kLocalDevice);
     unlockWithKeys({{kLocalDevice, "local-data-key-0123456789abcdefg"}});
-    CategoryMerge::updateCategory(*target, *imported);
+    CategoryMerge::updateCategory(*files, *target, *imported);
     EXPECT_EQ(target->ENC_PASSWORD(), imported->ENC_PASSWORD());
     unlockWithKeys({{kImportedDevice, "imported-data-key-0123456789abcd"}});
     EXPECT_EQ(open(*target, "ENC_PASSWORD"), "category secret");
@@ -191,7 +191,7 @@ TEST_F(CategoryMergeTest, UpdateRepeatsTheSourceAndKeepsWhatItCannotOpen) {
 TEST_F(CategoryMergeTest, SummaryHasOneLinePerConflictAndNoValue) {
     seal(*local, "ENC_PASSWORD", "local secret");
     local->setNAME(std::string("Private name"));
-    auto conflicts = CategoryMerge::compareCat(imported, local);
+    auto conflicts = CategoryMerge::compareCat(*files, imported, local);
     EXPECT_EQ(CategoryMerge::summarizeConflict(conflicts), "NAME\nENC_PASSWORD\n");
     conflicts[0].summaryEnglish = "The category's name differs";
     EXPECT_EQ(CategoryMerge::summarizeConflict(conflicts), "The category's name differs\nENC_PASSWORD\n");

@@ -373,9 +373,10 @@ TEST_F(FileStructureTest, FolderOperations) {
 }
 
 TEST_F(FileStructureTest, RecentSearchesAreSeparateForTheDecoyVault) {
-    auto real = fsx::URLForForLastSearch();
-    ContextManagement::sharedInstance()->setFakeSafeState(true);
-    auto decoy = fsx::URLForForLastSearch();
+    const auto registry = ContextManagement::sharedInstance();
+    auto real = fsx::URLForForLastSearch(*registry);
+    registry->setFakeSafeState(true);
+    auto decoy = fsx::URLForForLastSearch(*registry);
     ASSERT_TRUE(real && decoy);
     EXPECT_EQ(real->filename(), "search-F.data");
     EXPECT_EQ(decoy->filename(), "search-R.data");

@@ -24,8 +24,7 @@ protected:
         const std::string legacyKey =
             MasterKeyManagement::sharedInstance()->DEPRECATED_generateKeyWithPassword(passcode);
         std::filesystem::create_directories(path.parent_path());
-        ASSERT_TRUE(DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(keys, legacyKey, path,
-                                                                                            nullptr));
+        ASSERT_TRUE(DataKeyManagement().DEPRECATED_saveDataKeys(keys, legacyKey, path, nullptr));
     }
     // The data key read with the current master key of the passcode and type.
     static std::optional<std::string> readWith(const std::filesystem::path& path, const std::string& passcode,

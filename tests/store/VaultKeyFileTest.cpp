@@ -52,12 +52,12 @@ TEST_F(VaultKeyFileTest, OneRuleNamesTheKeyFileAndItsType) {
     };
     for (const auto& c : cases) {
         registry()->setFakeSafeState(c.decoyState);
-        EXPECT_EQ(VaultKeyFile::keyFileForContextNamed(c.store), c.expected)
+        EXPECT_EQ(VaultKeyFile::keyFileForContextNamed(c.store, *registry()), c.expected)
             << c.store.value_or("no store") << " decoy " << c.decoyState;
     }
     registry()->setFakeSafeState(false);
-    EXPECT_EQ(VaultKeyFile::keyFileForContext(registry()->availableFakeContext().get()), fakeKeys);
-    EXPECT_EQ(VaultKeyFile::keyFileForContext(nullptr), keys);
+    EXPECT_EQ(VaultKeyFile::keyFileForContext(registry()->availableFakeContext().get(), *registry()), fakeKeys);
+    EXPECT_EQ(VaultKeyFile::keyFileForContext(nullptr, *registry()), keys);
 
     // The decoy file is sealed with the decoy slot's type, the main type when it has none.
     EXPECT_EQ(VaultKeyFile::passwordTypeForKeyFile(fakeKeys), std::string(PasswordTypes::kFourDigit));
