@@ -9,6 +9,7 @@
 #include "platform/security/Keychain.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 namespace {
@@ -45,11 +46,14 @@ bool eraseSharedContainer() {
 }  // namespace
 
 void AppDataEraser::eraseAllWithCompletion(std::function<void(bool)> completion) {
-    ContextManagement::removeAllInformationWithCompletion([completion = std::move(completion)](bool storesErased) {
-        const bool keychainErased = eraseKeychainItems();
-        const bool sharedErased = eraseSharedContainer();
-        if (completion) completion(storesErased && keychainErased && sharedErased);
-    });
+    // Self-destruction erases the device's vault: the app's stores.
+    const auto stores = Vault::app()->stores();
+    ContextManagement::removeAllInformationWithCompletion(
+        *stores, [completion = std::move(completion)](bool storesErased) {
+            const bool keychainErased = eraseKeychainItems();
+            const bool sharedErased = eraseSharedContainer();
+            if (completion) completion(storesErased && keychainErased && sharedErased);
+        });
 }
 
 }  // namespace kestrin

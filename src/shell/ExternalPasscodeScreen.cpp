@@ -4,6 +4,7 @@
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIViewController.h"
 #include "store/ContextManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -28,7 +29,7 @@ std::shared_ptr<platform::UIViewController> ExternalPasscodeScreen::make(const R
 
 std::shared_ptr<platform::UIViewController> ExternalPasscodeScreen::present(platform::UIViewController& presenter,
                                                                            Request request) {
-    request.contextToAuthenticate = ContextManagement::defaultSyncContext();
+    request.contextToAuthenticate = Vault::app()->stores()->defaultSynchronizationContext();
     request.isDarkMode = true;
     auto screen = make(request);
     if (!screen) {

@@ -8,11 +8,13 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/RemoteContextKind.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
 InstallationRollback::InstallationRollback(const RemoteContextKind& kind)
-    : registeredAccountIDs_(kind.registeredAccountIDs()), defaultSyncStore_(ContextManagement::defaultSyncContext()) {
+    : registeredAccountIDs_(kind.registeredAccountIDs()),
+      defaultSyncStore_(Vault::app()->stores()->defaultSynchronizationContext()) {
     platform::assertMainQueue();
     if (auto linked = kind.availableContext(); linked && linked->isConnectedToRemoteServer())
         linkedStoreName_ = linked->name();

@@ -48,12 +48,12 @@ ContextKeyInteractionController::contextKeyInteractionControllerWithContextKey(s
 }
 
 std::shared_ptr<ContextKeyInteractionController>
-ContextKeyInteractionController::contextKeyInteractionControllerWithContextKey(std::shared_ptr<ContextKey> contextKey) {
+ContextKeyInteractionController::contextKeyInteractionControllerWithContextKey(std::shared_ptr<ContextKey> contextKey,
+                                                                               const ContextManagement& registry) {
     platform::assertMainQueue();
     if (!contextKey) return nullptr;
-    // A caller without the record's store: it is looked up among the app's.
-    auto store =
-        ContextManagement::sharedInstance()->contextForManagedObjectContext(contextKey->managedObjectContext());
+    // A caller without the record's store: it is looked up among the registry's.
+    auto store = registry.contextForManagedObjectContext(contextKey->managedObjectContext());
     return contextKeyInteractionControllerWithContextKey(std::move(contextKey), std::move(store));
 }
 

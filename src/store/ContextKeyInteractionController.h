@@ -12,6 +12,7 @@
 namespace kestrin {
 
 class ContextKey;
+class ContextManagement;
 class ContextObject;
 
 // The wrapper through which a per-device key record of a store is changed:
@@ -28,9 +29,9 @@ public:
     static std::shared_ptr<ContextKey> contextKeyForDeviceID(const std::string& deviceID, const ContextObject& context);
     static std::shared_ptr<ContextKeyInteractionController> contextKeyInteractionControllerWithContextKey(
         std::shared_ptr<ContextKey> contextKey, std::shared_ptr<ContextObject> context);
-    // The store is the open store whose context holds the record; null when none.
+    // The store is the open store of `registry` whose context holds the record; null when none.
     static std::shared_ptr<ContextKeyInteractionController> contextKeyInteractionControllerWithContextKey(
-        std::shared_ptr<ContextKey> contextKey);
+        std::shared_ptr<ContextKey> contextKey, const ContextManagement& registry);
     // A wrapper of the device's record; null when the store has none.
     static std::shared_ptr<ContextKeyInteractionController> contextKeyInteractionControllerWithDeviceID(
         const std::string& deviceID, std::shared_ptr<ContextObject> context);

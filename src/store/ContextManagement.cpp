@@ -415,10 +415,6 @@ bool ContextManagement::hasSharedAndSynchronizedContext() const {
     return false;
 }
 
-bool ContextManagement::isAtLeastOneSharedAndSynchronizedContext() {
-    return sharedInstance()->hasSharedAndSynchronizedContext();
-}
-
 // ---- Launch, synchronisation and keys ----
 
 void ContextManagement::startAllDB() {
@@ -536,10 +532,6 @@ std::shared_ptr<ContextObject> ContextManagement::defaultSynchronizationContext(
     return availableDefaultContext();
 }
 
-std::shared_ptr<ContextObject> ContextManagement::defaultSyncContext() {
-    return sharedInstance()->defaultSynchronizationContext();
-}
-
 void ContextManagement::setDefaultSyncContextName(const std::string& name) {
     platform::assertMainQueue();
     DDLogInfo("setDefaultSyncContext:{}", name);
@@ -555,7 +547,8 @@ void ContextManagement::setDefaultSyncContext(const std::shared_ptr<ContextObjec
 
 // ---- Erasing ----
 
-void ContextManagement::removeAllInformationWithCompletion(const Completion& completion) {
+void ContextManagement::removeAllInformationWithCompletion(const ContextManagement& registry,
+                                                           const Completion& completion) {
     platform::assertMainQueue();
     struct Erase {
         size_t remaining = 0;
@@ -585,8 +578,7 @@ void ContextManagement::removeAllInformationWithCompletion(const Completion& com
         if (!platform::NSUserDefaults::standardUserDefaults()->synchronize()) ok = false;
         if (erase->completion) erase->completion(ok);
     };
-    // Self-destruction erases the device's vault: the app's stores.
-    const Stores stores = sharedInstance()->userAvailableFileContext();
+    const Stores stores = registry.userAvailableFileContext();
     if (stores.empty()) return finish();
     erase->remaining = stores.size();
     for (const auto& store : stores) {

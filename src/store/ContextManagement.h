@@ -160,9 +160,8 @@ public:
     std::shared_ptr<ContextObject> availableFileContextImportBackup() const;
     std::shared_ptr<ContextObject> availableFileContextDropboxWithAccountID(const std::string& accountID) const;
     std::shared_ptr<ContextObject> availableCloudKitContextWithID(const std::string& accountID) const;
-    // A user-available store of this registry / of the app's is shared across devices.
+    // A user-available store of this registry is shared across devices.
     bool hasSharedAndSynchronizedContext() const;
-    static bool isAtLeastOneSharedAndSynchronizedContext();
 
     // ---- Launch, synchronisation and keys ----
     // Opens the configuration, local, decoy and smart-views stores in that
@@ -192,17 +191,17 @@ public:
     // ---- Default synchronisation store ----
     // The store new categories go to: the one named by
     // "defaultSynchronizationLocation" (null when not open), else the local
-    // store; of this registry / of the app's.
+    // store of this registry.
     std::shared_ptr<ContextObject> defaultSynchronizationContext() const;
-    static std::shared_ptr<ContextObject> defaultSyncContext();
     static void setDefaultSyncContextName(const std::string& name);
     static void setDefaultSyncContext(const std::shared_ptr<ContextObject>& store);
 
     // ---- Erasing ----
-    // Self-destruction: erases every user-available store, waits for every
-    // removal, then always deletes the private documents, the cache root and
-    // the standard defaults. The block gets YES only when all of it succeeded.
-    static void removeAllInformationWithCompletion(const Completion& completion);
+    // Self-destruction: erases every user-available store of `registry` (the
+    // device's vault: the app's), waits for every removal, then always deletes
+    // the private documents, the cache root and the standard defaults. The
+    // block gets YES only when all of it succeeded.
+    static void removeAllInformationWithCompletion(const ContextManagement& registry, const Completion& completion);
     static void removeCacheInformation();
 
     // ---- Queries in one store (records; nil contexts answer empty) ----

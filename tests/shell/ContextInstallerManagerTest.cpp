@@ -211,7 +211,7 @@ TEST_F(InstallerTest, AFailedSynchronisationUndoesWhatTheActivationLinkedOrMade)
         EXPECT_EQ(fs::exists(store->directoryPath()), !c.erased);
         EXPECT_EQ(registry()->availableContextWithName(store->name()) == store, !c.erased);
         if (c.before != Before::LinkedStore) {
-            EXPECT_EQ(ContextManagement::defaultSyncContext(), localStore);
+            EXPECT_EQ(ContextManagement::sharedInstance()->defaultSynchronizationContext(), localStore);
         }
         if (existing) existing->disconnectToRemoveServerWithCompletion(nullptr);
     }

@@ -64,7 +64,7 @@ TEST_F(ExternalPasscodeDelegateTest, TheRequestSetsUpTheJoinScreenWhichAnswersIt
     ASSERT_TRUE(join);
     EXPECT_EQ(host->presentedViewController(), shown);
     EXPECT_EQ(join->keyToAuthenticate(), request.keyToAuthenticate);
-    EXPECT_EQ(join->contextToAuthenticate(), ContextManagement::defaultSyncContext());
+    EXPECT_EQ(join->contextToAuthenticate(), ContextManagement::sharedInstance()->defaultSynchronizationContext());
     EXPECT_TRUE(join->isFirstTimeAuthentication());
     EXPECT_TRUE(join->isDarkMode());
     EXPECT_TRUE(join->chooseLoginTypeViewController());

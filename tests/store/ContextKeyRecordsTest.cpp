@@ -380,8 +380,8 @@ TEST_F(ContextKeyRecordsTest, SettersMarkAChangeOnlyForADifferentValue) {
     controller->deleteKeyFile();
     EXPECT_FALSE(file_information::fileExist(controller->keyURL()));
     // The owner store is found from the record's context.
-    auto again =
-        ContextKeyInteractionController::contextKeyInteractionControllerWithContextKey(controller->contextKey());
+    auto again = ContextKeyInteractionController::contextKeyInteractionControllerWithContextKey(
+        controller->contextKey(), *store->registry());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->contextObject(), store);
     // A device identifier never leaves the key folder.

@@ -178,11 +178,12 @@ TEST_F(ContextManagementLaunchTest, SynchronisationStartsOncePerLaunchKindAfterK
 TEST_F(ContextManagementLaunchTest, DefaultSynchronisationStore) {
     auto registry = ContextManagement::sharedInstance();
     registry->startAllDB();
-    EXPECT_EQ(ContextManagement::defaultSyncContext(), registry->availableDefaultContext());
+    EXPECT_EQ(ContextManagement::sharedInstance()->defaultSynchronizationContext(),
+              registry->availableDefaultContext());
     ContextManagement::setDefaultSyncContextName("FileContextDropboxGONE");
-    EXPECT_EQ(ContextManagement::defaultSyncContext(), nullptr);
+    EXPECT_EQ(ContextManagement::sharedInstance()->defaultSynchronizationContext(), nullptr);
     ContextManagement::setDefaultSyncContext(registry->availableFakeContext());
-    EXPECT_EQ(ContextManagement::defaultSyncContext(), registry->availableFakeContext());
+    EXPECT_EQ(ContextManagement::sharedInstance()->defaultSynchronizationContext(), registry->availableFakeContext());
 }
 
 TEST_F(ContextManagementLaunchTest, APrivateStackOpensOnlyOnAClosedStore) {
@@ -245,7 +246,8 @@ protected:
 TEST_F(SelfDestructionTest, LeavesNothingOfTheVaultBehind) {
     fillVault();
     std::optional<bool> result;
-    ContextManagement::removeAllInformationWithCompletion([&](bool ok) { result = ok; });
+    ContextManagement::removeAllInformationWithCompletion(*ContextManagement::sharedInstance(),
+                                                          [&](bool ok) { result = ok; });
     EXPECT_EQ(result, true);
     EXPECT_TRUE(ContextManagement::sharedInstance()->userAvailableFileContext().empty());
     expectNothingLeft();
@@ -255,7 +257,8 @@ TEST_F(SelfDestructionTest, AStoreThatCannotBeUnlinkedIsReportedButEverythingPri
     fillVault();
     log->disconnectAnswer = false;
     std::optional<bool> result;
-    ContextManagement::removeAllInformationWithCompletion([&](bool ok) { result = ok; });
+    ContextManagement::removeAllInformationWithCompletion(*ContextManagement::sharedInstance(),
+                                                          [&](bool ok) { result = ok; });
     EXPECT_EQ(result, false);
     expectNothingLeft();
 }
@@ -264,7 +267,8 @@ TEST_F(SelfDestructionTest, WaitsForRemovalsThatCompleteLater) {
     fillVault();
     log->deferAnswers = true;
     std::optional<bool> result;
-    ContextManagement::removeAllInformationWithCompletion([&](bool ok) { result = ok; });
+    ContextManagement::removeAllInformationWithCompletion(*ContextManagement::sharedInstance(),
+                                                          [&](bool ok) { result = ok; });
     // The remote store has not answered: nothing private is gone yet, nothing reported.
     EXPECT_FALSE(result);
     EXPECT_TRUE(fs::exists(EncFileManagement::fileAppKeys()));
@@ -277,7 +281,8 @@ TEST_F(SelfDestructionTest, WithNoStoreOpenThePrivateDataStillGoes) {
     writeFile(EncFileManagement::fileAppKeys(), "keys");
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value("x"), "SomeSetting");
     std::optional<bool> result;
-    ContextManagement::removeAllInformationWithCompletion([&](bool ok) { result = ok; });
+    ContextManagement::removeAllInformationWithCompletion(*ContextManagement::sharedInstance(),
+                                                          [&](bool ok) { result = ok; });
     EXPECT_EQ(result, true);
     expectNothingLeft();
 }

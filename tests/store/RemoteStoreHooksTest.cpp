@@ -54,7 +54,7 @@ TEST_F(RemoteStoreHooksTest, LinkingRegistersAndBecomesTheDefaultStore) {
     EXPECT_EQ(linked, true);
     EXPECT_EQ(log->calls, (std::vector<std::string>{"connect", "registerContext"}));
     EXPECT_TRUE(cloud->isConnectedToRemoteServer());
-    EXPECT_EQ(ContextManagement::defaultSyncContext(), cloud);
+    EXPECT_EQ(ContextManagement::sharedInstance()->defaultSynchronizationContext(), cloud);
     EXPECT_EQ(registration()["ACC"].stringOr(), "registered");
 
     // Already linked: YES without asking the kind.
@@ -71,7 +71,8 @@ TEST_F(RemoteStoreHooksTest, AFailedLinkChangesNothing) {
     EXPECT_EQ(linked, false);
     EXPECT_FALSE(cloud->isConnectedToRemoteServer());
     EXPECT_TRUE(registration().isNull());
-    EXPECT_EQ(ContextManagement::defaultSyncContext(), ContextManagement::sharedInstance()->availableDefaultContext());
+    EXPECT_EQ(ContextManagement::sharedInstance()->defaultSynchronizationContext(),
+              ContextManagement::sharedInstance()->availableDefaultContext());
 }
 
 TEST_F(RemoteStoreHooksTest, UnlinkingHandsTheDefaultBackToTheLocalStore) {
@@ -84,13 +85,13 @@ TEST_F(RemoteStoreHooksTest, UnlinkingHandsTheDefaultBackToTheLocalStore) {
     cloud->disconnectToRemoveServerWithCompletion([&](bool ok) { unlinked = ok; });
     EXPECT_EQ(unlinked, false);
     EXPECT_FALSE(cloud->isConnectedToRemoteServer());
-    EXPECT_EQ(ContextManagement::defaultSyncContext(), cloud);
+    EXPECT_EQ(ContextManagement::sharedInstance()->defaultSynchronizationContext(), cloud);
 
     cloud->setIsConnectedToRemoteServer(true);
     log->disconnectAnswer = true;
     cloud->disconnectToRemoveServerWithCompletion([&](bool ok) { unlinked = ok; });
     EXPECT_EQ(unlinked, true);
-    EXPECT_EQ(ContextManagement::defaultSyncContext(), local);
+    EXPECT_EQ(ContextManagement::sharedInstance()->defaultSynchronizationContext(), local);
 
     // Not connected: YES without asking the kind.
     log->calls.clear();

@@ -155,8 +155,8 @@ void CreateCategoryViewController::loadData() {
         helpText_ = catIC_->isConfigCategory() ? CategoryEditSave::categoryIDText(catIC_->catID().value_or(""))
                                                : catIC_->longDescription();
     } else {
-        selectedContext_ = contexts->fakeSafeState() ? contexts->availableFakeContext()
-                                                     : ContextManagement::defaultSyncContext();
+        selectedContext_ =
+            contexts->fakeSafeState() ? contexts->availableFakeContext() : contexts->defaultSynchronizationContext();
         categoryDescription_->setText(std::string());
         helpText_.clear();
         protectionSwitch_->setOn(false, false);

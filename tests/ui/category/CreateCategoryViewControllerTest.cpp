@@ -345,7 +345,7 @@ TEST_F(CreateCategoryViewControllerTest, TheStorePickerTicksAndWritesTheDefaultS
     // Cancelling keeps the default store chosen.
     runCommand("tap Cancel", 1);
     EXPECT_EQ(delegate->events, std::vector<std::string>{"dismissed"});
-    EXPECT_EQ(ContextManagement::defaultSyncContext()->name(), dropbox->name());
+    EXPECT_EQ(ContextManagement::sharedInstance()->defaultSynchronizationContext()->name(), dropbox->name());
 }
 
 TEST_F(CreateCategoryViewControllerTest, SavingToAnotherStoreMovesTheItemsAndAFailedMoveIsReported) {
