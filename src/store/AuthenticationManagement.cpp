@@ -65,17 +65,28 @@ std::optional<platform::Error> damageOfCurrentVault(const ContextManagement& reg
 
 std::shared_ptr<AuthenticationManagement> AuthenticationManagement::sharedInstance() {
     platform::assertMainQueue();
-    // Lives as long as the process.
-    static platform::Singleton<AuthenticationManagement> shared;
+    // Lives as long as the process, on the process's key holders.
+    static platform::Singleton<AuthenticationManagement> shared(nullptr, [] {
+        return std::make_shared<AuthenticationManagement>(MasterKeyManagement::sharedInstance(),
+                                                          DataKeyFactory::sharedInstance());
+    });
     return shared.get();
+}
+
+AuthenticationManagement::AuthenticationManagement(std::shared_ptr<MasterKeyManagement> masterKeys,
+                                                   std::shared_ptr<DataKeyFactory> dataKeys)
+    : masterKeys_(std::move(masterKeys)), dataKeys_(std::move(dataKeys)) {}
+
+bool AuthenticationManagement::hasKeysInMemory() const {
+    const MasterKeyManagement::Key masterKey = masterKeys_->masterKey();
+    const DataKeyFactory::Keys keys = dataKeys_->availableKeys();
+    return masterKey && !masterKey->empty() && keys && !keys->empty();
 }
 
 bool AuthenticationManagement::isAuthenticated() {
     platform::assertMainQueue();
     // Asked per picture of a list: the two key holders straight, no vault made.
-    MasterKeyManagement::Key masterKey = MasterKeyManagement::sharedInstance()->masterKey();
-    DataKeyFactory::Keys keys = DataKeyFactory::sharedInstance()->availableKeys();
-    return masterKey && !masterKey->empty() && keys && !keys->empty();
+    return sharedInstance()->hasKeysInMemory();
 }
 
 bool AuthenticationManagement::isAuthenticatedForContext(const ContextObject& store) {

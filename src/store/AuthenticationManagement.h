@@ -16,6 +16,8 @@
 namespace kestrin {
 
 class ContextObject;
+class DataKeyFactory;
+class MasterKeyManagement;
 
 // The login state of the vault. The login derives the master key from the
 // passcode (always with the main passcode's type), reads the key file of the
@@ -24,8 +26,10 @@ class ContextObject;
 // prepares the temporary keys of the cloud kinds. The logout wipes every key,
 // empties the app temporary folder except "BACKUP" and posts
 // "applicationDidLock". A failed login leaves the vault exactly as it was.
-// The static entry points work on the process's login state (sharedInstance)
-// and the app's vault (Vault::app). Main thread, like the stores it unlocks.
+// An instance reads the key holders it is made with; the static entry points
+// work on the process's login state (sharedInstance, on the process's key
+// holders) and the app's vault (Vault::app). Main thread, like the stores it
+// unlocks.
 class AuthenticationManagement {
 public:
     static constexpr const char* kApplicationDidLockNotification = "applicationDidLock";
@@ -39,8 +43,15 @@ public:
 
     static std::shared_ptr<AuthenticationManagement> sharedInstance();
 
+    // The login state of the vault whose master key and data keys these hold.
+    AuthenticationManagement(std::shared_ptr<MasterKeyManagement> masterKeys, std::shared_ptr<DataKeyFactory> dataKeys);
+    AuthenticationManagement(const AuthenticationManagement&) = delete;
+    AuthenticationManagement& operator=(const AuthenticationManagement&) = delete;
+    // YES while the master key and the data keys of its holders are in memory.
+    bool hasKeysInMemory() const;
+
     // YES while the master key and the data keys are in memory (never one
-    // without the other).
+    // without the other): hasKeysInMemory of the process's login state.
     static bool isAuthenticated();
     // YES for the configuration store; otherwise YES when the key file that
     // the last login opened is the one of the current decoy state.
@@ -94,6 +105,8 @@ public:
     void setKeyFilePath(const std::optional<std::filesystem::path>& path);
 
 private:
+    const std::shared_ptr<MasterKeyManagement> masterKeys_;
+    const std::shared_ptr<DataKeyFactory> dataKeys_;
     mutable platform::Mutex mutex_;
     bool isLoggued_ KESTRIN_GUARDED_BY(mutex_) = false;
     std::optional<std::filesystem::path> keyFilePath_ KESTRIN_GUARDED_BY(mutex_);

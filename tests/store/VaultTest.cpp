@@ -12,12 +12,14 @@
 #include "crypto/MasterKeyManagement.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/foundation/NSFileManager.h"
+#include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/StoreDataModel.h"
+#include "store/Vault.h"
 #include "store/VaultFileSystem.h"
 #include "tests/support/FailingFileSystem.h"
 #include "tests/support/StoreFolderTest.h"
@@ -187,6 +189,19 @@ TEST_F(VaultTest, ACloudStoreMadeForAVaultTakesThatVaultsTemporaryKeys) {
     auto inApp = ContextObject::contextWithName("CloudKitACCOUNT");
     EXPECT_NE(inApp->salt(), salt);
     EXPECT_TRUE(inApp->masterKey().empty());
+}
+
+// A login state made on a vault's key holders answers for that vault only.
+TEST_F(VaultTest, ALoginStateOnAVaultsKeyHoldersAnswersForThatVault) {
+    Vault vault(root() / "vault");
+    AuthenticationManagement login(vault.masterKeys(), vault.dataKeys());
+    ASSERT_TRUE(vault.createKeyFile("alpha-code"));
+    EXPECT_FALSE(login.hasKeysInMemory());
+    ASSERT_TRUE(vault.unlock("alpha-code"));
+    EXPECT_TRUE(login.hasKeysInMemory());
+    EXPECT_FALSE(AuthenticationManagement::isAuthenticated()) << "the process's vault stays locked";
+    vault.release();
+    EXPECT_FALSE(login.hasKeysInMemory());
 }
 
 // The lock's release wipes the temporary keys of every cloud kind with the
