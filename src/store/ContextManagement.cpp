@@ -74,12 +74,13 @@ std::atomic<std::uint64_t>& sharedGeneration() {
 
 platform::Singleton<ContextManagement>& shared() {
     // The app's registry is the one on the process's data keys. Each reset
-    // counts before the registry is let go.
+    // is counted once the registry is let go, so that a count read before the
+    // registry was taken never matches a registry let go since.
     static platform::Singleton<ContextManagement> management(
         &CoreSingletons::group(), [] { return std::make_shared<ContextManagement>(DataKeyFactory::sharedInstance()); },
         [] {
-            ++sharedGeneration();
             shared().reset();
+            ++sharedGeneration();
         });
     return management;
 }
@@ -94,8 +95,8 @@ constexpr const char* kSeedCopyName = "KestrinHD.seed-copy";
 std::shared_ptr<ContextManagement> ContextManagement::sharedInstance() { return shared().get(); }
 
 void ContextManagement::resetSharedInstance() {
-    ++sharedGeneration();
     shared().reset();
+    ++sharedGeneration();
 }
 
 std::uint64_t ContextManagement::sharedInstanceGeneration() { return sharedGeneration(); }

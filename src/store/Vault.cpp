@@ -55,11 +55,8 @@ Vault::Vault(ProcessServices)
       masterKeys_(MasterKeyManagement::sharedInstance()),
       cipher_(CryptoHelper::sharedInstance()),
       files_(EncFileManagement::sharedInstance()),
-      stores_(ContextManagement::sharedInstance()) {
-    // Counted after the registry is taken: a reset in between makes the next
-    // app() build again, never keep a registry let go.
-    registryGeneration_ = ContextManagement::sharedInstanceGeneration();
-}
+      registryGeneration_(ContextManagement::sharedInstanceGeneration()),
+      stores_(ContextManagement::sharedInstance()) {}
 
 Vault::Vault(const std::filesystem::path& root, std::shared_ptr<VaultFileSystem> fileSystem)
     : root_(root),

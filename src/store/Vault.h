@@ -106,9 +106,10 @@ private:
     std::shared_ptr<MasterKeyManagement> masterKeys_;
     std::shared_ptr<CryptoHelper> cipher_;
     std::shared_ptr<EncFileManagement> files_;
-    std::shared_ptr<ContextManagement> stores_;
-    // The app's vault: the count of registry resets when it was made.
+    // The app's vault: the count of registry resets read before its registry
+    // is taken, so that a reset in between makes the next app() build again.
     std::uint64_t registryGeneration_ = 0;
+    std::shared_ptr<ContextManagement> stores_;
 };
 
 }  // namespace kestrin
