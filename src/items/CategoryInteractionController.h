@@ -30,6 +30,7 @@ class CategoryPresentation;
 class ContextObject;
 class ITEM;
 class ItemInterationController;
+class SearchManager;
 
 // Notification names posted by category controllers.
 inline constexpr const char* kRootControllerRefreshData = "RootControllerRefreshData";
@@ -247,7 +248,8 @@ public:
     ItemICList itemICInCategory() const;
     // The items filtered and ranked by the record's search text; the
     // completion is called on the calling thread with none when there is no
-    // search text. Updates lastItemCount when a list is found.
+    // search text. Updates lastItemCount when a list is found. The search
+    // runs in the category's vault, by a search manager of the category's.
     void itemICInCategoryWithCompletion(
         const std::function<void(std::optional<std::vector<std::shared_ptr<ItemInterationController>>>)>& completion);
 
@@ -432,6 +434,8 @@ private:
     // A built-in icon replaced a picture: the commit removes the icon file.
     bool iconFileToBeRemoved_ = false;
     mutable std::unique_ptr<CategoryPresentation> presentation_;
+    // The searches of the category's items, made on the first one.
+    std::shared_ptr<SearchManager> search_;
 };
 
 }  // namespace kestrin
