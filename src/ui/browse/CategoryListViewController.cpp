@@ -157,7 +157,8 @@ void CategoryListViewController::viewWillAppear(bool animated) {
 // ---- Data and selection ----
 
 void CategoryListViewController::refreshData() {
-    dataModel_ = SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews();
+    dataModel_ = SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews(
+        CurrentCategoryManager::sharedInstance());
     if (!isViewLoaded()) return;
     tableView()->reloadData();
     // The current category, or else the one opened last in this vault, keeps its row.
