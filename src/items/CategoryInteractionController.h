@@ -28,6 +28,7 @@ namespace kestrin {
 class CATEGORY;
 class CategoryPresentation;
 class ContextObject;
+class CurrentCategoryManager;
 class ITEM;
 class ItemInterationController;
 class SearchManager;
@@ -339,9 +340,10 @@ public:
     // store under a new identifier. The source goes only when every item and
     // document arrived; otherwise the completion gets NO and this controller,
     // and what had been moved stays readable in the target. The target store
-    // becomes the default synchronised one and the new category current.
-    // The completion is called before this returns.
-    void changeContextToWithCompletion(const std::shared_ptr<ContextObject>& target, const MoveCompletion& completion);
+    // becomes the default synchronised one and the new category current in
+    // `current`. The completion is called before this returns.
+    void changeContextToWithCompletion(const std::shared_ptr<ContextObject>& target, CurrentCategoryManager& current,
+                                       const MoveCompletion& completion);
     // Copies (copyOption YES) or moves each item into this category, smallest
     // ORDER first, keeping their relative order after this category's items.
     // Each copy's documents are in place before its record is saved, and a

@@ -312,7 +312,7 @@ void SectionCategoryDataSource::moveCategoryFromSectionToSection(const IndexPath
     }
     const long row = to.row;
     category->changeContextToWithCompletion(
-        store, [destination, row](bool moved, const std::shared_ptr<CategoryInteractionController>& newCategory) {
+        store, *current_, [destination, row](bool moved, const std::shared_ptr<CategoryInteractionController>& newCategory) {
             if (!moved || !newCategory) return;
             // The newcomer takes the place it was dropped at, between the
             // destination's categories at row - 1 and row.

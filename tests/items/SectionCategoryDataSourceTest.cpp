@@ -265,14 +265,14 @@ TEST_F(SectionCategoryDataSourceTest, NavigationWalksCategoriesAcrossSections) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current->catID().value_or("?"));
-        CurrentCategoryManager::setCurrentCategoryICInSectionIC(c.current, c.section);
+        CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(c.current, c.section);
         EXPECT_EQ(source->nextAvailableIndex(true), c.forward);
         EXPECT_EQ(source->nextAvailableIndex(false), c.back);
         EXPECT_EQ(source->currentIndexPath(), c.here);
     }
     source->setCurrentItemAtIndexPath(Path::indexPathForRow(1, 0));
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), "L-A");
-    EXPECT_EQ(CurrentCategoryManager::currentSectionIC()->sectionKey(), SCIC::kLocalSectionKey);
+    EXPECT_EQ(CurrentCategoryManager::sharedInstance()->category()->catID(), "L-A");
+    EXPECT_EQ(CurrentCategoryManager::sharedInstance()->section()->sectionKey(), SCIC::kLocalSectionKey);
 
     // The neighbour shown once a category goes away.
     EXPECT_EQ(source->closestCategoryICFromIndex(Path::indexPathForRow(0, 0))->catID(), "L-A");
@@ -307,7 +307,7 @@ TEST_F(SectionCategoryDataSourceTest, ItemSectionsCoverEveryShownCategory) {
     EXPECT_EQ(source->nextIndexAfterAscending(Path::indexPathForRow(4, 1), true), Path::indexPathForRow(0, 2));
     EXPECT_EQ(source->nextIndexAfterAscending(Path::indexPathForRow(0, 1), false), Path::indexPathForRow(9, 0));
     EXPECT_EQ(source->nextIndexAfterAscending(Path::indexPathForRow(0, 0), false), std::nullopt);
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(categoryIC("D-A", dropbox),
+    CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(categoryIC("D-A", dropbox),
                                                             source->sectionCategoryIcForSection(0));
     EXPECT_EQ(source->currentCategorySection(), 2);
 }

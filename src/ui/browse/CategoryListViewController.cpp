@@ -497,7 +497,7 @@ void CategoryListViewController::removeCategoryAtIndex(const IndexPath& path) {
         } else if (self->isViewLoaded()) {
             self->tableView()->reloadData();
         }
-        self->setDetailViewControllerWithCategoryIC(CurrentCategoryManager::currentCategoryIC());
+        self->setDetailViewControllerWithCategoryIC(CurrentCategoryManager::sharedInstance()->category());
         if (hud) hud->hide(false);
         self->selectCurrentRow(true, platform::UITableViewScrollPosition::None);
         if (!deleted) self->showFailure(kDeleteFailedMessage);
@@ -510,7 +510,7 @@ void CategoryListViewController::moveToClosestCategoryIfPossibleFromIndexPath(co
         CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(closest);
         return;
     }
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(
+    CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(
         CategoryInteractionController::CategoryInteractionControllerSmartView(CategoryInteractionController::kNoCatSelected),
         SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(
             SectionCategoryInteractionController::kNotFoundSectionKey));
