@@ -2,6 +2,7 @@
 
 #include "items/ItemInterationController.h"
 #include "items/templates/PREVIEW_SET+IC.h"
+#include "items/templates/PreviewFactory.h"
 #include "items/templates/PreviewSetContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/UnicodeText.h"
@@ -41,11 +42,12 @@ std::vector<std::shared_ptr<ItemInterationController>> WebSitesCardCreationAutoC
     auto manager = sharedInstance();
     if (manager->webTemplates_) return *manager->webTemplates_;
     // The web-site sets live in the "Computer" group of template sets.
-    auto group = PreviewSetContext::previewSetContext(PreviewSetContext::Computer);
+    const auto templates = PreviewFactory::sharedInstance();
+    auto group = PreviewSetContext::previewSetContext(PreviewSetContext::Computer, templates);
     if (!group || !group->previewSets()) return {};
     for (const auto& set : *group->previewSets()) {
         if (set && IC::englishTitle(*set) == kWebAccountsSetName) {
-            manager->webTemplates_ = IC::itemICs(set);
+            manager->webTemplates_ = IC::itemICs(*templates, set);
             return *manager->webTemplates_;
         }
     }

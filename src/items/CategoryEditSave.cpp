@@ -38,6 +38,7 @@ std::string CategoryEditSave::categoryIDText(const std::string& categoryID) {
 
 void CategoryEditSave::saveWithCompletion(const std::shared_ptr<CategoryInteractionController>& category,
                                           const Values& values, std::shared_ptr<ContextObject> selectedContext,
+                                          std::shared_ptr<CurrentCategoryManager> current,
                                           const Completion& completion) {
     platform::assertMainQueue();
     if (!category) {
@@ -51,21 +52,21 @@ void CategoryEditSave::saveWithCompletion(const std::shared_ptr<CategoryInteract
     category->setDescription(values.description);
     category->setLongDescription(category->isConfigCategory() ? categoryIDText(category->catID().value_or(""))
                                                               : values.longDescription);
-    const auto current = CurrentCategoryManager::currentCategoryIC();
-    if (current && current->catID() && current->catID() == category->catID())
-        CurrentCategoryManager::saveCurrentCatICBackgroundForCatIC(category);
-    if (backgroundHandOver()) backgroundHandOver()(CurrentCategoryManager::currentCategoryBackgroundImageName());
+    const auto& shown = current->category();
+    if (shown && shown->catID() && shown->catID() == category->catID()) current->saveBackgroundForCatIC(category);
+    if (backgroundHandOver()) backgroundHandOver()(current->backgroundImageName());
     if (selectedContext) {
-        moveAndCommit(category, selectedContext, completion);
+        moveAndCommit(category, selectedContext, *current, completion);
         return;
     }
-    ContextObjectFactory::fileContextDefault([category, completion](std::shared_ptr<ContextObject> local) {
-        moveAndCommit(category, local, completion);
+    ContextObjectFactory::fileContextDefault([category, current, completion](std::shared_ptr<ContextObject> local) {
+        moveAndCommit(category, local, *current, completion);
     });
 }
 
 void CategoryEditSave::moveAndCommit(const std::shared_ptr<CategoryInteractionController>& category,
-                                     const std::shared_ptr<ContextObject>& target, const Completion& completion) {
+                                     const std::shared_ptr<ContextObject>& target, CurrentCategoryManager& current,
+                                     const Completion& completion) {
     auto commit = [completion](bool, std::shared_ptr<CategoryInteractionController> result,
                                std::optional<platform::Error> moveError) {
         platform::Error failure;
@@ -91,7 +92,7 @@ void CategoryEditSave::moveAndCommit(const std::shared_ptr<CategoryInteractionCo
                error(kMoveFailed, platform::NSLocalizedString("The category could not be moved to the chosen storage.")));
     };
     if (mover()) mover()(*category, target, done);
-    else category->changeContextToWithCompletion(target, done);
+    else category->changeContextToWithCompletion(target, current, done);
 }
 
 }  // namespace kestrin

@@ -15,6 +15,7 @@ namespace kestrin {
 
 class CategoryInteractionController;
 class ContextObject;
+class CurrentCategoryManager;
 
 // The save of the category editor: writes the editor's values into the
 // category, moves it (with its items) when the chosen store is another one,
@@ -52,10 +53,12 @@ public:
     // "Category ID : <identifier>".
     static std::string categoryIDText(const std::string& categoryID);
     // Writes, moves when `selectedContext` is another store (null stands for
-    // the main local store) and commits.
+    // the main local store) and commits. The background of the category
+    // current in `current` (not null) follows it; a moved category becomes
+    // current there.
     static void saveWithCompletion(const std::shared_ptr<CategoryInteractionController>& category,
                                    const Values& values, std::shared_ptr<ContextObject> selectedContext,
-                                   const Completion& completion);
+                                   std::shared_ptr<CurrentCategoryManager> current, const Completion& completion);
     static void setMover(Mover mover);
     // Where the background of the current category goes after each save (the
     // preferences the app shares with its extension, set by the app's shell);
@@ -65,7 +68,8 @@ public:
 
 private:
     static void moveAndCommit(const std::shared_ptr<CategoryInteractionController>& category,
-                              const std::shared_ptr<ContextObject>& target, const Completion& completion);
+                              const std::shared_ptr<ContextObject>& target, CurrentCategoryManager& current,
+                              const Completion& completion);
 };
 
 }  // namespace kestrin

@@ -28,8 +28,10 @@ namespace kestrin {
 class CATEGORY;
 class CategoryPresentation;
 class ContextObject;
+class CurrentCategoryManager;
 class ITEM;
 class ItemInterationController;
+class SearchManager;
 
 // Notification names posted by category controllers.
 inline constexpr const char* kRootControllerRefreshData = "RootControllerRefreshData";
@@ -247,7 +249,8 @@ public:
     ItemICList itemICInCategory() const;
     // The items filtered and ranked by the record's search text; the
     // completion is called on the calling thread with none when there is no
-    // search text. Updates lastItemCount when a list is found.
+    // search text. Updates lastItemCount when a list is found. The search
+    // runs in the category's vault, by a search manager of the category's.
     void itemICInCategoryWithCompletion(
         const std::function<void(std::optional<std::vector<std::shared_ptr<ItemInterationController>>>)>& completion);
 
@@ -337,9 +340,10 @@ public:
     // store under a new identifier. The source goes only when every item and
     // document arrived; otherwise the completion gets NO and this controller,
     // and what had been moved stays readable in the target. The target store
-    // becomes the default synchronised one and the new category current.
-    // The completion is called before this returns.
-    void changeContextToWithCompletion(const std::shared_ptr<ContextObject>& target, const MoveCompletion& completion);
+    // becomes the default synchronised one and the new category current in
+    // `current`. The completion is called before this returns.
+    void changeContextToWithCompletion(const std::shared_ptr<ContextObject>& target, CurrentCategoryManager& current,
+                                       const MoveCompletion& completion);
     // Copies (copyOption YES) or moves each item into this category, smallest
     // ORDER first, keeping their relative order after this category's items.
     // Each copy's documents are in place before its record is saved, and a
@@ -432,6 +436,8 @@ private:
     // A built-in icon replaced a picture: the commit removes the icon file.
     bool iconFileToBeRemoved_ = false;
     mutable std::unique_ptr<CategoryPresentation> presentation_;
+    // The searches of the category's items, made on the first one.
+    std::shared_ptr<SearchManager> search_;
 };
 
 }  // namespace kestrin

@@ -21,7 +21,8 @@ void CategoryInteractionController::itemICInCategoryWithCompletion(
     platform::assertMainQueue();
     std::optional<std::string> searchText = cat_ ? cat_->search_text() : std::nullopt;
     std::weak_ptr<CategoryInteractionController> weakSelf = weak_from_this();
-    SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
+    if (!search_) search_ = std::make_shared<SearchManager>(vault_);
+    search_->newSearchWithTermInFullresultFromIdRefreshUI(
         searchText, itemICInCategory(), this, [weakSelf, completion](auto result) {
             platform::DispatchQueue::main()->async([weakSelf, completion, result] {
                 if (auto self = weakSelf.lock(); self && result) {

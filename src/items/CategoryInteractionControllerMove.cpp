@@ -169,6 +169,7 @@ bool CategoryInteractionController::importItemsCopyOption(const std::vector<std:
 }
 
 void CategoryInteractionController::changeContextToWithCompletion(const std::shared_ptr<ContextObject>& target,
+                                                                  CurrentCategoryManager& current,
                                                                   const MoveCompletion& completion) {
     platform::assertMainQueue();
     auto self = shared_from_this();
@@ -214,7 +215,7 @@ void CategoryInteractionController::changeContextToWithCompletion(const std::sha
     if (!deleteCatWithDBCommitAndNotifyRemoteSynchSystem(true, true)) return fail();
 
     ContextManagement::setDefaultSyncContext(target);
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(
+    current.setCategoryICInSectionIC(
         moved, SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(
                    SectionCategoryInteractionController::kLocalSectionKey, vault_));
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification);

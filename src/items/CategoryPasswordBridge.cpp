@@ -5,12 +5,14 @@
 
 namespace kestrin {
 
-void CategoryPasswordBridge::install() {
-    PasswordClassCategory::setCurrentCategoryProvider([]() -> std::shared_ptr<PasswordClassCategory::Category> {
-        auto current = CurrentCategoryManager::currentCategoryIC();
-        if (!current || !current->cat() || current->isSmartView()) return nullptr;
-        return std::make_shared<CategoryPasswordBridge>(current);
-    });
+void CategoryPasswordBridge::install(std::weak_ptr<const CurrentCategoryManager> current) {
+    PasswordClassCategory::setCurrentCategoryProvider(
+        [current = std::move(current)]() -> std::shared_ptr<PasswordClassCategory::Category> {
+            const auto manager = current.lock();
+            const auto category = manager ? manager->category() : nullptr;
+            if (!category || !category->cat() || category->isSmartView()) return nullptr;
+            return std::make_shared<CategoryPasswordBridge>(category);
+        });
 }
 
 std::shared_ptr<CATEGORY> CategoryPasswordBridge::categoryRecord() const {

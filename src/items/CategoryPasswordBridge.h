@@ -8,6 +8,7 @@
 namespace kestrin {
 
 class CategoryInteractionController;
+class CurrentCategoryManager;
 
 // Lets the category password slot work on the current category: it offers a
 // category interaction controller through the slot's category interface.
@@ -16,10 +17,10 @@ public:
     explicit CategoryPasswordBridge(std::shared_ptr<CategoryInteractionController> category)
         : category_(std::move(category)) {}
 
-    // Makes the slot find the current category of the item model (none for
-    // a smart view or when nothing is current). Called when the current-
-    // category holder is created.
-    static void install();
+    // Makes the slot find the current category of `current` (none for a
+    // smart view, when nothing is current or once `current` is gone). Called
+    // when the process's current-category holder is created.
+    static void install(std::weak_ptr<const CurrentCategoryManager> current);
 
     std::shared_ptr<CATEGORY> categoryRecord() const override;
     void changesOccuredImpactingCatContent(bool impactingContent) override;

@@ -23,7 +23,7 @@ platform::Singleton<CurrentCategoryManager>& shared() {
         // The process's composition: the app's vault and the login state.
         auto made = std::make_shared<CurrentCategoryManager>(Vault::app(), AuthenticationManagement::sharedInstance());
         // The category password slot works on the category made current here.
-        CategoryPasswordBridge::install();
+        CategoryPasswordBridge::install(made);
         return made;
     });
     return manager;
@@ -55,14 +55,14 @@ std::shared_ptr<CurrentCategoryManager> CurrentCategoryManager::sharedInstance()
 
 void CurrentCategoryManager::resetSharedInstance() { shared().reset(); }
 
-std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::currentCategoryIC() {
+const std::shared_ptr<CategoryInteractionController>& CurrentCategoryManager::category() const {
     platform::assertMainQueue();
-    return sharedInstance()->currentCategoryIC_;
+    return currentCategoryIC_;
 }
 
-std::shared_ptr<SectionCategoryInteractionController> CurrentCategoryManager::currentSectionIC() {
+const std::shared_ptr<SectionCategoryInteractionController>& CurrentCategoryManager::section() const {
     platform::assertMainQueue();
-    return sharedInstance()->currentSectionIC_;
+    return currentSectionIC_;
 }
 
 std::string CurrentCategoryManager::vaultKey(const char* key) const {
@@ -117,23 +117,6 @@ void CurrentCategoryManager::setCategoryICInSectionIC(
                                                                                          vault_));
 }
 
-void CurrentCategoryManager::setCurrentCategoryICInSectionIC(
-    const std::shared_ptr<CategoryInteractionController>& categoryIC,
-    const std::shared_ptr<SectionCategoryInteractionController>& sectionIC) {
-    sharedInstance()->setCategoryICInSectionIC(categoryIC, sectionIC);
-}
-
-void CurrentCategoryManager::setCurrentCategoryICWithoutSection(
-    const std::shared_ptr<CategoryInteractionController>& categoryIC) {
-    platform::assertMainQueue();
-    setCurrentCategoryICInSectionIC(categoryIC, nullptr);
-}
-
-void CurrentCategoryManager::saveCurrentCatICBackgroundForCatIC(
-    const std::shared_ptr<CategoryInteractionController>& categoryIC) {
-    sharedInstance()->saveBackgroundForCatIC(categoryIC);
-}
-
 void CurrentCategoryManager::saveBackgroundForCatIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC) const {
     platform::assertMainQueue();
@@ -141,10 +124,6 @@ void CurrentCategoryManager::saveBackgroundForCatIC(
     if (auto background = categoryIC->backgroundForiPad())
         defaults()->setObject(platform::Value(*background), vaultKey(kBackgroundImageLastOpen));
     defaults()->synchronize();
-}
-
-std::string CurrentCategoryManager::currentCategoryBackgroundImageName() {
-    return sharedInstance()->backgroundImageName();
 }
 
 std::string CurrentCategoryManager::backgroundImageName() const {

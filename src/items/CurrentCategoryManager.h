@@ -19,8 +19,7 @@ class Vault;
 // app. The last opened category, section and background are remembered in the
 // standard defaults, under separate keys for the real and the decoy vault
 // (chosen by the decoy state of its vault at each access). The process's
-// manager is made on the app's vault; the static entry points below forward
-// to it. Main thread.
+// manager is made on the app's vault. Main thread.
 class CurrentCategoryManager : public PropertyObservable {
 public:
     static constexpr const char* kCategoryIdLastOpen = "CategoryIdLastOpen";
@@ -38,10 +37,9 @@ public:
     CurrentCategoryManager(std::shared_ptr<Vault> vault, std::shared_ptr<AuthenticationManagement> authentication);
     const std::shared_ptr<Vault>& vault() const { return vault_; }
 
-    static std::shared_ptr<CategoryInteractionController> currentCategoryIC();
-    static std::shared_ptr<SectionCategoryInteractionController> currentSectionIC();
-    const std::shared_ptr<CategoryInteractionController>& category() const { return currentCategoryIC_; }
-    const std::shared_ptr<SectionCategoryInteractionController>& section() const { return currentSectionIC_; }
+    // The current category and section; none before the first is set.
+    const std::shared_ptr<CategoryInteractionController>& category() const;
+    const std::shared_ptr<SectionCategoryInteractionController>& section() const;
 
     // Told the identifier of each category made current (none without one),
     // after it is stored: the cloud document store's item badges follow it.
@@ -57,17 +55,10 @@ public:
     // None as category means "NOCATSELECTED"; none as section "CatSectionNotFound".
     void setCategoryICInSectionIC(const std::shared_ptr<CategoryInteractionController>& categoryIC,
                                   const std::shared_ptr<SectionCategoryInteractionController>& sectionIC);
-    // The process's manager: setCategoryICInSectionIC, and with no section.
-    static void setCurrentCategoryICInSectionIC(const std::shared_ptr<CategoryInteractionController>& categoryIC,
-                                                const std::shared_ptr<SectionCategoryInteractionController>& sectionIC);
-    static void setCurrentCategoryICWithoutSection(const std::shared_ptr<CategoryInteractionController>& categoryIC);
 
     void saveBackgroundForCatIC(const std::shared_ptr<CategoryInteractionController>& categoryIC) const;
     // The remembered background of the open vault, or the default one.
     std::string backgroundImageName() const;
-    // The process's manager: saveBackgroundForCatIC, backgroundImageName.
-    static void saveCurrentCatICBackgroundForCatIC(const std::shared_ptr<CategoryInteractionController>& categoryIC);
-    static std::string currentCategoryBackgroundImageName();
     std::optional<std::string> getLastCategoryIDOpen() const;
     std::optional<std::string> getLasSectionOpen() const;
     std::string defaultCatSection() const;

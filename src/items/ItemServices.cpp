@@ -15,14 +15,16 @@ namespace kestrin {
 
 std::shared_ptr<const ItemServices> ItemServices::app() {
     // The last services made are answered again while they are held and the
-    // app's vault is still the one they were made on (held weakly, like the
-    // vault: a reset's instances are let go with their last user).
+    // app's vault and queue are still the ones they were made with (held
+    // weakly, like the vault: a reset's instances are let go with their last
+    // user). The process's composition: the app's vault and thumbnail queue.
     static platform::Mutex mutex;
     static std::weak_ptr<const ItemServices> last KESTRIN_GUARDED_BY(mutex);
     auto vault = Vault::app();
+    auto queue = ItemStatusManager::sharedInstance();
     platform::MutexLock lock(mutex);
-    if (auto held = last.lock(); held && held->vault() == vault) return held;
-    auto made = std::make_shared<const ItemServices>(std::move(vault), ProcessQueue{});
+    if (auto held = last.lock(); held && held->vault() == vault && held->statusManager() == queue) return held;
+    auto made = std::make_shared<const ItemServices>(std::move(vault), std::move(queue));
     last = made;
     return made;
 }
@@ -31,23 +33,16 @@ std::shared_ptr<const ItemServices> ItemServices::orApp(std::shared_ptr<const It
     return services ? std::move(services) : app();
 }
 
-ItemServices::ItemServices(std::shared_ptr<Vault> vault, ProcessQueue)
+ItemServices::ItemServices(std::shared_ptr<Vault> vault, std::shared_ptr<ItemStatusManager> statusManager)
     : vault_(std::move(vault)),
+      statusManager_(std::move(statusManager)),
       stores_(vault_->stores().get()),
       dataKeys_(vault_->dataKeys().get()),
       files_(vault_->files().get()) {
-    assert(stores_ && dataKeys_ && files_);
+    assert(statusManager_ && stores_ && dataKeys_ && files_);
 }
 
-ItemServices::ItemServices(std::shared_ptr<Vault> vault) : ItemServices(std::move(vault), ProcessQueue{}) {
-    ownStatusManager_ = std::make_shared<ItemStatusManager>();
-}
-
-std::shared_ptr<ItemStatusManager> ItemServices::statusManager() const {
-    // The process's queue is looked up, never held: the controllers waiting
-    // in it hold these services, and would otherwise keep it (and
-    // themselves) alive after a reset.
-    return ownStatusManager_ ? ownStatusManager_ : ItemStatusManager::sharedInstance();
-}
+ItemServices::ItemServices(std::shared_ptr<Vault> vault)
+    : ItemServices(std::move(vault), std::make_shared<ItemStatusManager>()) {}
 
 }  // namespace kestrin

@@ -17,11 +17,11 @@ class Vault;
 // it. Holds its vault alive; not copyable; main thread, like the controllers.
 class ItemServices {
 public:
-    // The app's: the services of Vault::app(), and the process's thumbnail
-    // queue as it is at each use (the screens lock and watch that one; a
-    // test that resets the shared instances gets new ones at the next call).
-    // Made anew at each call: a caller that makes many controllers asks once
-    // and hands the answer down.
+    // The app's: the services of Vault::app() with the process's thumbnail
+    // queue (the screens lock and watch that one). The last made are
+    // answered again while the app's vault and queue are the same; a test
+    // that resets the shared instances gets new ones at the next call. A
+    // caller that makes many controllers asks once and hands the answer down.
     static std::shared_ptr<const ItemServices> app();
     // `services`, or app() when null.
     static std::shared_ptr<const ItemServices> orApp(std::shared_ptr<const ItemServices> services);
@@ -30,6 +30,9 @@ public:
     // That queue holds the controllers waiting in it, which hold these
     // services: it lets them go when they are drawn or it is reset.
     explicit ItemServices(std::shared_ptr<Vault> vault);
+    // The services of `vault` with `statusManager` as their thumbnail queue
+    // (neither null).
+    ItemServices(std::shared_ptr<Vault> vault, std::shared_ptr<ItemStatusManager> statusManager);
     ItemServices(const ItemServices&) = delete;
     ItemServices& operator=(const ItemServices&) = delete;
 
@@ -38,19 +41,13 @@ public:
     DataKeyFactory& dataKeys() const { return *dataKeys_; }
     EncFileManagement& files() const { return *files_; }
     // The thumbnail queue of the vault's items.
-    std::shared_ptr<ItemStatusManager> statusManager() const;
-
-private:
-    // The tag of app()'s constructor: the process's thumbnail queue.
-    struct ProcessQueue {};
-
-public:
-    ItemServices(std::shared_ptr<Vault> vault, ProcessQueue);
+    const std::shared_ptr<ItemStatusManager>& statusManager() const { return statusManager_; }
 
 private:
     std::shared_ptr<Vault> vault_;
-    // Null for the app's, which use the process's queue.
-    std::shared_ptr<ItemStatusManager> ownStatusManager_;
+    // It holds the controllers waiting in it, which hold these services: the
+    // queue lets them go when they are drawn or it is reset.
+    std::shared_ptr<ItemStatusManager> statusManager_;
     // The vault's services, which it holds as long as it lives.
     ContextManagement* stores_;
     DataKeyFactory* dataKeys_;

@@ -13,14 +13,17 @@ namespace kestrin {
 
 namespace {
 platform::Singleton<ItemStatusManager>& shared() {
-    static platform::Singleton<ItemStatusManager> manager(&CoreSingletons::group());
+    static platform::Singleton<ItemStatusManager> manager(&CoreSingletons::group(), nullptr,
+                                                          [] { ItemStatusManager::resetSharedInstance(); });
     return manager;
 }
 }  // namespace
 
 std::shared_ptr<ItemStatusManager> ItemStatusManager::sharedInstance() { return shared().get(); }
 
-void ItemStatusManager::resetSharedInstance() { shared().reset(); }
+void ItemStatusManager::resetSharedInstance() {
+    if (auto old = shared().take()) old->forgetItems();
+}
 
 std::string ItemStatusManager::descriptionForStatus(uint32_t status) {
     platform::assertMainQueue();
@@ -150,10 +153,21 @@ void ItemStatusManager::removeItemFromQueueForThumbnailGeneration(const ITEM& it
 
 void ItemStatusManager::resetQueueForItemThumbnailGeneration() {
     platform::assertMainQueue();
-    platform::MutexLock lock(mutex_);
-    generating_.reset();
-    itemsInError_.reset();
-    serialTaskListItemIC_.reset();
+    forgetItems();
+}
+
+void ItemStatusManager::forgetItems() {
+    // Let go outside the lock: a controller's last release may reach the queue.
+    std::shared_ptr<ItemInterationController> generating;
+    std::optional<std::vector<std::shared_ptr<ItemInterationController>>> waiting;
+    {
+        platform::MutexLock lock(mutex_);
+        generating = std::move(generating_);
+        generating_.reset();
+        itemsInError_.reset();
+        waiting = std::move(serialTaskListItemIC_);
+        serialTaskListItemIC_.reset();
+    }
 }
 
 void ItemStatusManager::startProcessingThumnailQueue() {

@@ -45,7 +45,8 @@ public:
     // The process's queue (the app's vault's); a vault of its own has a queue
     // of its own (ItemServices).
     static std::shared_ptr<ItemStatusManager> sharedInstance();
-    // For tests: forgets everything.
+    // For tests: forgets everything. The queue let go is emptied first: the
+    // controllers waiting in it hold the services that hold it.
     static void resetSharedInstance();
 
     // The name of a status code ("MissingKey" ...); the empty string for another code.
@@ -92,6 +93,8 @@ private:
     bool mustItemBeSkip(const ItemInterationController& itemIC) const;
     void generateThumbnail();
     void generationEnded(bool success, const std::string& itemID);
+    // Lets go of the waiting and drawn items and the outcomes, from any thread.
+    void forgetItems();
 
     mutable platform::Mutex mutex_;
     std::optional<std::vector<std::shared_ptr<ItemInterationController>>> serialTaskListItemIC_

@@ -71,15 +71,15 @@ bool inRange(int64_t index, size_t count) { return index >= 0 && static_cast<siz
 // ---- Creation ----
 
 std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews(
-    const std::shared_ptr<Vault>& vault) {
+    std::shared_ptr<CurrentCategoryManager> current) {
     platform::assertMainQueue();
-    return std::make_shared<SectionCategoryDataSource>(true, vault);
+    return std::make_shared<SectionCategoryDataSource>(true, std::move(current));
 }
 
 std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews(
-    const std::shared_ptr<Vault>& vault) {
+    std::shared_ptr<CurrentCategoryManager> current) {
     platform::assertMainQueue();
-    return std::make_shared<SectionCategoryDataSource>(false, vault);
+    return std::make_shared<SectionCategoryDataSource>(false, std::move(current));
 }
 
 SectionCategoryDataSource::SectionICs SectionCategoryDataSource::DEPRECATED_visbleSections(
@@ -101,8 +101,8 @@ void SectionCategoryDataSource::setDetailSectionBuilder(DetailSectionBuilder bui
     builderSlot() = std::move(builder);
 }
 
-SectionCategoryDataSource::SectionCategoryDataSource(bool smartViews, std::shared_ptr<Vault> vault)
-    : vault_(std::move(vault)), smartViews_(smartViews) {
+SectionCategoryDataSource::SectionCategoryDataSource(bool smartViews, std::shared_ptr<CurrentCategoryManager> current)
+    : current_(std::move(current)), vault_(current_->vault()), smartViews_(smartViews) {
     reloadModelData();
 }
 
@@ -199,13 +199,13 @@ int64_t SectionCategoryDataSource::indexForSection(const SectionCategoryInteract
 
 void SectionCategoryDataSource::setCurrentItemAtIndexPath(const IndexPath& path) const {
     platform::assertMainQueue();
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(categoryICAtIndexPath(path), sectionICAtIndexPath(path));
+    current_->setCategoryICInSectionIC(categoryICAtIndexPath(path), sectionICAtIndexPath(path));
 }
 
 std::optional<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::currentIndexPath() const {
     platform::assertMainQueue();
-    auto current = CurrentCategoryManager::currentCategoryIC();
-    if (!current) current = CurrentCategoryManager::sharedInstance()->getLastCurrentCategoryIC();
+    auto current = current_->category();
+    if (!current) current = current_->getLastCurrentCategoryIC();
     if (!current) return std::nullopt;
     const auto identifier = current->catID();
     for (size_t s = 0; s < sectionList_.size(); ++s) {
@@ -220,8 +220,8 @@ std::optional<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::c
 std::optional<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::nextAvailableIndex(
     bool forward) const {
     platform::assertMainQueue();
-    auto section = CurrentCategoryManager::currentSectionIC();
-    auto current = CurrentCategoryManager::currentCategoryIC();
+    auto section = current_->section();
+    auto current = current_->category();
     if (!section || !current) return std::nullopt;
     const int64_t s = indexForSection(*section);
     if (s == kNotFound) return std::nullopt;
@@ -312,7 +312,7 @@ void SectionCategoryDataSource::moveCategoryFromSectionToSection(const IndexPath
     }
     const long row = to.row;
     category->changeContextToWithCompletion(
-        store, [destination, row](bool moved, const std::shared_ptr<CategoryInteractionController>& newCategory) {
+        store, *current_, [destination, row](bool moved, const std::shared_ptr<CategoryInteractionController>& newCategory) {
             if (!moved || !newCategory) return;
             // The newcomer takes the place it was dropped at, between the
             // destination's categories at row - 1 and row.
@@ -417,7 +417,7 @@ std::optional<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::n
 
 int64_t SectionCategoryDataSource::currentCategorySection() {
     platform::assertMainQueue();
-    auto current = CurrentCategoryManager::currentCategoryIC();
+    auto current = current_->category();
     if (!current) return kNotFound;
     auto identifier = current->catID();
     return identifier ? sectionForCatId(*identifier) : kNotFound;

@@ -15,6 +15,7 @@
 namespace kestrin {
 
 class CategoryInteractionController;
+class CurrentCategoryManager;
 class ItemInterationController;
 class SectionCategoryInteractionController;
 
@@ -33,8 +34,8 @@ public:
 // to the next or previous category, and the item sections of every shown
 // category. The snapshot stays as it is until the owner reloads it (the data
 // source reloads itself after its own deletions and moves). The sections are
-// those of the vault it was made with; callers above the item model that give
-// none get the app's vault. Main thread.
+// those of the vault of the current category manager it was made with, which
+// it reads and sets the current category and section through. Main thread.
 class SectionCategoryDataSource : public std::enable_shared_from_this<SectionCategoryDataSource> {
 public:
     using IndexPath = platform::NSIndexPath;
@@ -54,9 +55,9 @@ public:
 
     // A loaded data source with, respectively without, the smart-view section.
     static std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSourceWithSmartViews(
-        const std::shared_ptr<Vault>& vault = Vault::app());
+        std::shared_ptr<CurrentCategoryManager> current);
     static std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSourceWithNoSmartViews(
-        const std::shared_ptr<Vault>& vault = Vault::app());
+        std::shared_ptr<CurrentCategoryManager> current);
     // The sections of a new data source with, respectively without, smart views.
     static SectionICs DEPRECATED_visbleSections(const std::shared_ptr<Vault>& vault = Vault::app());
     static SectionICs DEPRECATED_visibleSectionsWithNoSearchView(const std::shared_ptr<Vault>& vault = Vault::app());
@@ -65,8 +66,8 @@ public:
     // default a category is one section of its items in list order.
     static void setDetailSectionBuilder(DetailSectionBuilder builder);
 
-    // `vault` is never null.
-    SectionCategoryDataSource(bool smartViews, std::shared_ptr<Vault> vault);
+    // `current` is never null.
+    SectionCategoryDataSource(bool smartViews, std::shared_ptr<CurrentCategoryManager> current);
 
     // ---- Properties ----
     bool smartViews() const { return smartViews_; }
@@ -162,6 +163,7 @@ public:
     std::vector<IndexPath> indexPathsForItemID(const std::string& identifier);
 
 private:
+    std::shared_ptr<CurrentCategoryManager> current_;
     std::shared_ptr<Vault> vault_;
     bool smartViews_;
     std::shared_ptr<CategoryInteractionController> currentCategory_;

@@ -400,7 +400,7 @@ void SharingItems::importInCategory(const std::shared_ptr<CategoryInteractionCon
         recordImportAndSelfDestruct();
         postNotification(kRefreshDBNotification, this);
         if (category) {
-            CurrentCategoryManager::setCurrentCategoryICInSectionIC(
+            CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(
                 category, SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(
                               SectionCategoryInteractionController::kLocalSectionKey));
             category->postNofiticationChange();

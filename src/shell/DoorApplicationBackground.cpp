@@ -31,7 +31,8 @@ std::shared_ptr<DoorApplicationBackground> DoorApplicationBackground::install(
 
 void DoorApplicationBackground::updateApplicationBackground() {
     platform::assertMainQueue();
-    auto image = BlurImageManager::imageNamed(CurrentCategoryManager::currentCategoryBackgroundImageName(), kBlurStyle);
+    const auto background = CurrentCategoryManager::sharedInstance()->backgroundImageName();
+    auto image = BlurImageManager::imageNamed(background, kBlurStyle);
     // The blurred pictures are kept by the blur manager: the same picture is the same object.
     if (image == background_->image()) return;
     gradient_->setAlpha(0);

@@ -247,7 +247,7 @@ void DoorViewController::initPasswordController() {
 }
 
 std::shared_ptr<platform::UIImage> DoorViewController::background() {
-    return BlurImageManager::imageNamed(CurrentCategoryManager::currentCategoryBackgroundImageName(), 2);
+    return BlurImageManager::imageNamed(CurrentCategoryManager::sharedInstance()->backgroundImageName(), 2);
 }
 
 void DoorViewController::updateBackground() { backgroundLoginView_->setImage(background()); }

@@ -54,7 +54,8 @@ void LaunchScreenCover::showLaunchScreen(const std::shared_ptr<platform::UIWindo
     cover->setAlpha(1.0);
     window->addSubview(cover);
     if (auto image = std::dynamic_pointer_cast<platform::UIImageView>(cover->viewWithTag(kImageViewTag))) {
-        image->setImage(BlurImageManager::imageNamed(CurrentCategoryManager::currentCategoryBackgroundImageName(), 2));
+        const auto background = CurrentCategoryManager::sharedInstance()->backgroundImageName();
+        image->setImage(BlurImageManager::imageNamed(background, 2));
     }
 }
 

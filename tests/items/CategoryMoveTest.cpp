@@ -24,6 +24,9 @@ protected:
         ASSERT_EQ(source->itemCount(), 3);
     }
 
+    // The app's current category, which a move makes the moved one.
+    static CurrentCategoryManager& current() { return *CurrentCategoryManager::sharedInstance(); }
+
     const platform::Bytes document = platform::toBytes("%PDF-1.4 the document's own bytes");
     std::shared_ptr<CIC> source;
 };
@@ -33,7 +36,7 @@ TEST_F(CategoryMoveTest, MovesItemsAndDocumentsThenRemovesTheSource) {
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value("MV"), "webLoginCategoryID");
     bool answered = false, ok = false;
     std::shared_ptr<CIC> moved;
-    source->changeContextToWithCompletion(dropbox, [&](bool success, std::shared_ptr<CIC> result) {
+    source->changeContextToWithCompletion(dropbox, current(), [&](bool success, std::shared_ptr<CIC> result) {
         answered = true;
         ok = success;
         moved = result;
@@ -62,13 +65,13 @@ TEST_F(CategoryMoveTest, MovesItemsAndDocumentsThenRemovesTheSource) {
                   *local(), platform::NSPredicate::predicateWithFormat("CAT_NAME == %@", {platform::Value("MV")})),
               0u);
     EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->stringForKey("webLoginCategoryID"), moved->catID());
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), moved->catID());
+    EXPECT_EQ(current().category()->catID(), moved->catID());
 }
 
 TEST_F(CategoryMoveTest, SameStoreMovesNothing) {
     bool ok = true;
     std::shared_ptr<CIC> answeredIC;
-    source->changeContextToWithCompletion(local(), [&](bool success, auto result) {
+    source->changeContextToWithCompletion(local(), current(), [&](bool success, auto result) {
         ok = success;
         answeredIC = result;
     });
@@ -82,7 +85,7 @@ TEST_F(CategoryMoveTest, SourceStaysWhenAnItemCouldNotMove) {
     addItem(*local(), "NO-FOLDER", "MV");
     save(*local());
     bool ok = true;
-    source->changeContextToWithCompletion(dropbox, [&](bool success, auto) { ok = success; });
+    source->changeContextToWithCompletion(dropbox, current(), [&](bool success, auto) { ok = success; });
     EXPECT_FALSE(ok);
     ASSERT_TRUE(categoryIC("MV"));
     EXPECT_TRUE(registry->itemInContextWithItemID(*local(), "NO-FOLDER"));

@@ -148,7 +148,7 @@ TEST_F(CategoryProtectionTest, ItemActionsAndCreationWaitUntilTheVaultAndTheCate
 TEST_F(CategoryProtectionTest, ThePasswordSlotWorksOnTheCurrentCategory) {
     auto category = categoryIC();
     category->setDoubleProtected(true);
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(
+    CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(
         category, SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(
                       SectionCategoryInteractionController::kLocalSectionKey));
     PasswordClassCategory slot;
@@ -164,8 +164,8 @@ TEST_F(CategoryProtectionTest, ThePasswordSlotWorksOnTheCurrentCategory) {
     EXPECT_TRUE(reread->authenticatePassword(std::string("tulip")));
 
     // A smart view is never a category for the slot.
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(CIC::CategoryInteractionControllerSmartView(CIC::kAllCards),
-                                                            nullptr);
+    CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(
+        CIC::CategoryInteractionControllerSmartView(CIC::kAllCards), nullptr);
     EXPECT_FALSE(PasswordClassCategory::currentCategory());
 }
 

@@ -33,20 +33,20 @@ protected:
 TEST_F(CurrentCategoryManagerTest, RemembersPerVault) {
     auto category = categoryIC("L-A");
     category->setBackgroundForiPad("Wood_Landscape_ItemsBg.png");
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(
+    manager->setCategoryICInSectionIC(
         category, Section::SectionCategoryInteractionControllerWithSectionKey(Section::kLocalSectionKey));
     EXPECT_EQ(stored("CategoryIdLastOpen"), "L-A");
     EXPECT_EQ(stored("CatSectionLastOpen"), "CatSectionLocalName");
     EXPECT_EQ(stored("BackgroundImageLastOpen"), "Wood_Landscape_ItemsBg.jpg");
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryBackgroundImageName(), "Wood_Landscape_ItemsBg.jpg");
+    EXPECT_EQ(manager->backgroundImageName(), "Wood_Landscape_ItemsBg.jpg");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(recorder.keys, (std::vector<std::string>{"currentCategoryIC", "currentSectionIC"}));
 
     registry->setFakeSafeState(true);
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryBackgroundImageName(), "Tarsell_BKN_Landscape_ItemsBg.jpg");
+    EXPECT_EQ(manager->backgroundImageName(), "Tarsell_BKN_Landscape_ItemsBg.jpg");
     EXPECT_FALSE(manager->getLastCategoryIDOpen());
     EXPECT_EQ(manager->lastSectionOpenKey(), "CatSectionFakeName");
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(
+    manager->setCategoryICInSectionIC(
         categoryIC("F-A", decoy), Section::SectionCategoryInteractionControllerWithSectionKey(Section::kFakeSectionKey));
     EXPECT_EQ(stored("CategoryIdLastOpenFake"), "F-A");
     EXPECT_EQ(stored("CatSectionLastOpenFake"), "CatSectionFakeName");
@@ -62,14 +62,14 @@ TEST_F(CurrentCategoryManagerTest, NoneWritesNothingButStillAnnounces) {
     EXPECT_TRUE(recorder.priorsMatched);
 
     // The class operations fill in the placeholders.
-    CurrentCategoryManager::setCurrentCategoryICWithoutSection(categoryIC());
-    EXPECT_EQ(CurrentCategoryManager::currentSectionIC()->sectionKey(), "CatSectionNotFound");
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(nullptr, nullptr);
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), "NOCATSELECTED");
+    manager->setCategoryICInSectionIC(categoryIC(), nullptr);
+    EXPECT_EQ(manager->section()->sectionKey(), "CatSectionNotFound");
+    manager->setCategoryICInSectionIC(nullptr, nullptr);
+    EXPECT_EQ(manager->category()->catID(), "NOCATSELECTED");
 
     manager->resetCache();
-    EXPECT_FALSE(CurrentCategoryManager::currentCategoryIC());
-    EXPECT_FALSE(CurrentCategoryManager::currentSectionIC());
+    EXPECT_FALSE(manager->category());
+    EXPECT_FALSE(manager->section());
 }
 
 TEST_F(CurrentCategoryManagerTest, LastCategoryFollowsIdiomAndLock) {
@@ -95,8 +95,8 @@ TEST_F(CurrentCategoryManagerTest, CategoryInSection) {
 
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value("L-A"), "CategoryIdLastOpen");
     manager->restoreLastCurrentState();
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), "L-A");
-    EXPECT_EQ(CurrentCategoryManager::currentSectionIC()->sectionKey(), "CatSectionLocalName");
+    EXPECT_EQ(manager->category()->catID(), "L-A");
+    EXPECT_EQ(manager->section()->sectionKey(), "CatSectionLocalName");
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(FieldInteractionControllerTest, EveryFieldLabelHasItsText) {
         return key;
     };
     std::size_t walked = 0;
-    for (const auto& preview : PreviewFactory::previewAvailableForTest()) {
+    for (const auto& preview : PreviewFactory::sharedInstance()->previewAvailableForTest()) {
         const std::string id = preview->ITEM_ID().value_or("");
         auto templateItem = newItem(id);
         ASSERT_TRUE(templateItem) << id;

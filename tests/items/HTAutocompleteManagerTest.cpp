@@ -15,7 +15,7 @@ class HTAutocompleteManagerTest : public CategoryViewsTest {
 protected:
     void SetUp() override {
         CategoryViewsTest::SetUp();
-        manager = std::make_shared<HTAutocompleteManager>(Vault::app());
+        manager = std::make_shared<HTAutocompleteManager>(Vault::app(), CurrentCategoryManager::sharedInstance());
         addCategory(*dropbox, "D-P", 3, true, true);  // double-protected
         save(*dropbox);
         bobcat = login(local(), kCategoryID, "bobcat");
@@ -92,7 +92,7 @@ TEST_F(HTAutocompleteManagerTest, DoubleProtectedCategoryOnlyWhenCurrent) {
     EXPECT_EQ(manager->allLoginValues().count("bobsecret"), 0u);
 
     manager->reset();
-    CurrentCategoryManager::setCurrentCategoryICWithoutSection(categoryIC("D-P", dropbox));
+    CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(categoryIC("D-P", dropbox), nullptr);
     EXPECT_EQ(manager->loginForPrefixIgnoreCase("bobs", true), "bobsecret");
     EXPECT_EQ(manager->allLoginValues().count("bobsecret"), 1u);
 }

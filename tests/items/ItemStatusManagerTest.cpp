@@ -1,3 +1,4 @@
+#include "items/ItemServices.h"
 #include "items/ItemThumbnailBridge.h"
 #include "store/ContextObject+FileChanges.h"
 #include "platform/dispatch/Settling.h"
@@ -105,6 +106,26 @@ TEST_F(ItemStatusManagerTest, ItemsWaitFirstInFirstOutOneAtATimeAndNeverTwice) {
     ASSERT_EQ(statusChanges.size(), 2u);
     EXPECT_EQ(statusChanges[1].second, *second->itemID());
     EXPECT_EQ(fullRequests, 0);
+}
+
+TEST_F(ItemStatusManagerTest, AResetQueueLetsGoOfTheItemsWaitingInIt) {
+    // The app's items wait in the process's queue, which their services hold.
+    auto waiting = committedItem("waiting");
+    ASSERT_TRUE(waiting);
+    auto queue = waiting->services().statusManager();
+    ASSERT_EQ(queue, manager());
+    queue->lockItemForThumbnailGeneration(true);
+    queue->queueItemForThumbnailGeneration(waiting);
+    ASSERT_EQ(queue->serialTaskListItemIC().size(), 1u);
+    const std::weak_ptr<ItemInterationController> watchedItem = waiting;
+    const std::weak_ptr<ItemStatusManager> watchedQueue = queue;
+    waiting.reset();
+    queue.reset();
+
+    ItemStatusManager::resetSharedInstance();
+    EXPECT_TRUE(watchedItem.expired()) << "the waiting item is let go with the queue";
+    EXPECT_TRUE(watchedQueue.expired());
+    EXPECT_TRUE(manager()->serialTaskListItemIC().empty()) << "a new queue starts empty";
 }
 
 TEST_F(ItemStatusManagerTest, AThirdWaitingItemHandsTheWorkToTheBulkRegeneration) {

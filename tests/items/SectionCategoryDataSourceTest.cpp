@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "items/CurrentCategoryManager.h"
 #include "items/SectionCategoryDataSource.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -66,8 +67,9 @@ TEST_F(SectionCategoryDataSourceTest, VisibleSectionsFollowTheVaultStateAndTheDe
         SCOPED_TRACE(std::string(c.decoy ? "decoy" : "real") + (c.smartViews ? " with smart views" : ""));
         registry->setFakeSafeState(c.decoy);
         setIdiom(c.idiom);
-        auto source = c.smartViews ? DS::SectionCategoryDataSourceWithSmartViews()
-                                   : DS::SectionCategoryDataSourceWithNoSmartViews();
+        const auto current = CurrentCategoryManager::sharedInstance();
+        auto source = c.smartViews ? DS::SectionCategoryDataSourceWithSmartViews(current)
+                                   : DS::SectionCategoryDataSourceWithNoSmartViews(current);
         EXPECT_EQ(keys(source->sectionICs()), c.sections);
         const auto listed =
             c.smartViews ? DS::DEPRECATED_visbleSections() : DS::DEPRECATED_visibleSectionsWithNoSearchView();
@@ -84,7 +86,7 @@ TEST_F(SectionCategoryDataSourceTest, VisibleSectionsFollowTheVaultStateAndTheDe
 }
 
 TEST_F(SectionCategoryDataSourceTest, IndexPathsReadTheSnapshotUntilTheNextReload) {
-    auto source = DS::SectionCategoryDataSourceWithSmartViews();
+    auto source = DS::SectionCategoryDataSourceWithSmartViews(CurrentCategoryManager::sharedInstance());
     EXPECT_EQ(source->categoryICAtIndexPath(Path::indexPathForRow(1, 0))->catID(), "L-A");
     EXPECT_EQ(source->sectionICAtIndexPath(Path::indexPathForRow(0, 1))->sectionKey(), SCIC::kSearchViewsSectionKey);
     // Past the last section means the first one.
@@ -127,7 +129,7 @@ TEST_F(SectionCategoryDataSourceTest, MovingWithinASectionGivesTheMovedCategoryT
         }
         save(*local());
         save(*dropbox);
-        auto source = DS::SectionCategoryDataSourceWithSmartViews();
+        auto source = DS::SectionCategoryDataSourceWithSmartViews(CurrentCategoryManager::sharedInstance());
         move(*source, Path::indexPathForRow(c.from, 0), Path::indexPathForRow(c.to, 0));
         EXPECT_EQ(catIDs(source->categoryICsForSectionIndex(0)), c.after) << "reloaded after the move";
         auto store = c.moved == "D-A" ? dropbox : local();
@@ -146,7 +148,7 @@ TEST_F(SectionCategoryDataSourceTest, MovingIntoAnotherSectionMovesTheCategoryWi
         ASSERT_TRUE(card && card->setTitle(std::string(title)));
         ASSERT_TRUE(card->commitChangesWithChangeNotification(false));
     }
-    auto source = DS::SectionCategoryDataSourceWithSmartViews();
+    auto source = DS::SectionCategoryDataSourceWithSmartViews(CurrentCategoryManager::sharedInstance());
     // Both vaults' sections side by side, as a section editor would list them.
     auto fake = SCIC::SectionCategoryInteractionControllerWithSectionKey(SCIC::kFakeSectionKey);
     source->setSectionList({source->sectionList()[0], fake});
@@ -171,7 +173,7 @@ TEST_F(SectionCategoryDataSourceTest, MovingIntoAnotherSectionMovesTheCategoryWi
 }
 
 TEST_F(SectionCategoryDataSourceTest, ADataSourceHeldByValueMovesAtOnce) {
-    DS source(true, Vault::app());
+    DS source(true, CurrentCategoryManager::sharedInstance());
     bool finished = false;
     source.moveCategoryAtIndexPathToIndexPath(Path::indexPathForRow(0, 0), Path::indexPathForRow(1, 0),
                                               [&finished] { finished = true; });
@@ -180,7 +182,7 @@ TEST_F(SectionCategoryDataSourceTest, ADataSourceHeldByValueMovesAtOnce) {
 }
 
 TEST_F(SectionCategoryDataSourceTest, ASectionWithoutStoreTakesNoCategory) {
-    auto source = DS::SectionCategoryDataSourceWithSmartViews();
+    auto source = DS::SectionCategoryDataSourceWithSmartViews(CurrentCategoryManager::sharedInstance());
     int calls = 0;
     source->moveCategoryFromSectionToSection(Path::indexPathForRow(1, 0), Path::indexPathForRow(0, 1),
                                              [&calls] { ++calls; });
@@ -210,7 +212,7 @@ TEST_F(SectionCategoryDataSourceTest, CollapsedStateIsRememberedPerSection) {
         EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->boolForKey("isSectionCollasped-" + key), collapsed);
     }
     // Remembered across data sources and reloads: the state lives in the defaults.
-    auto source = DS::SectionCategoryDataSourceWithSmartViews();
+    auto source = DS::SectionCategoryDataSourceWithSmartViews(CurrentCategoryManager::sharedInstance());
     EXPECT_TRUE(source->sectionCategoryIcForSection(0)->isCollapsed());
 }
 
@@ -244,7 +246,7 @@ TEST_F(SectionCategoryDataSourceTest, SectionOrderIsStoredAndUpgraded) {
 }
 
 TEST_F(SectionCategoryDataSourceTest, NavigationWalksCategoriesAcrossSections) {
-    auto source = DS::SectionCategoryDataSourceWithSmartViews();
+    auto source = DS::SectionCategoryDataSourceWithSmartViews(CurrentCategoryManager::sharedInstance());
     auto localSection = source->sectionCategoryIcForSection(0);
     auto smartSection = source->sectionCategoryIcForSection(1);
     struct Case {
@@ -263,14 +265,14 @@ TEST_F(SectionCategoryDataSourceTest, NavigationWalksCategoriesAcrossSections) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current->catID().value_or("?"));
-        CurrentCategoryManager::setCurrentCategoryICInSectionIC(c.current, c.section);
+        CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(c.current, c.section);
         EXPECT_EQ(source->nextAvailableIndex(true), c.forward);
         EXPECT_EQ(source->nextAvailableIndex(false), c.back);
         EXPECT_EQ(source->currentIndexPath(), c.here);
     }
     source->setCurrentItemAtIndexPath(Path::indexPathForRow(1, 0));
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), "L-A");
-    EXPECT_EQ(CurrentCategoryManager::currentSectionIC()->sectionKey(), SCIC::kLocalSectionKey);
+    EXPECT_EQ(CurrentCategoryManager::sharedInstance()->category()->catID(), "L-A");
+    EXPECT_EQ(CurrentCategoryManager::sharedInstance()->section()->sectionKey(), SCIC::kLocalSectionKey);
 
     // The neighbour shown once a category goes away.
     EXPECT_EQ(source->closestCategoryICFromIndex(Path::indexPathForRow(0, 0))->catID(), "L-A");
@@ -280,7 +282,7 @@ TEST_F(SectionCategoryDataSourceTest, NavigationWalksCategoriesAcrossSections) {
 }
 
 TEST_F(SectionCategoryDataSourceTest, DeletingAtAnIndexPathRemovesTheCategoryAndReloads) {
-    auto source = DS::SectionCategoryDataSourceWithSmartViews();
+    auto source = DS::SectionCategoryDataSourceWithSmartViews(CurrentCategoryManager::sharedInstance());
     ASSERT_TRUE(source->deleteCategoryICAtIndexPath(Path::indexPathForRow(1, 0)));
     EXPECT_FALSE(categoryIC("L-A"));
     EXPECT_EQ(catIDs(source->categoryICsForSectionIndex(0)), (std::vector<std::string>{"CAT-1", "D-A"}));
@@ -288,7 +290,7 @@ TEST_F(SectionCategoryDataSourceTest, DeletingAtAnIndexPathRemovesTheCategoryAnd
 }
 
 TEST_F(SectionCategoryDataSourceTest, ItemSectionsCoverEveryShownCategory) {
-    auto source = DS::SectionCategoryDataSourceWithSmartViews();
+    auto source = DS::SectionCategoryDataSourceWithSmartViews(CurrentCategoryManager::sharedInstance());
     // CAT-1, L-A, D-A, then the "All" view.
     ASSERT_EQ(source->detailSections().size(), 4u);
     EXPECT_EQ(source->sectionForCatId("L-A"), 1);
@@ -305,7 +307,7 @@ TEST_F(SectionCategoryDataSourceTest, ItemSectionsCoverEveryShownCategory) {
     EXPECT_EQ(source->nextIndexAfterAscending(Path::indexPathForRow(4, 1), true), Path::indexPathForRow(0, 2));
     EXPECT_EQ(source->nextIndexAfterAscending(Path::indexPathForRow(0, 1), false), Path::indexPathForRow(9, 0));
     EXPECT_EQ(source->nextIndexAfterAscending(Path::indexPathForRow(0, 0), false), std::nullopt);
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(categoryIC("D-A", dropbox),
+    CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(categoryIC("D-A", dropbox),
                                                             source->sectionCategoryIcForSection(0));
     EXPECT_EQ(source->currentCategorySection(), 2);
 }

@@ -14,6 +14,8 @@ namespace {
 
 class TemplatesTest : public ItemsTest {
 protected:
+    // The process's template factory, as it is now (a test may reset it).
+    static std::shared_ptr<PreviewFactory> templates() { return PreviewFactory::sharedInstance(); }
     struct Spec {
         std::string id;
         std::string title;
@@ -47,7 +49,7 @@ protected:
     }
 
     std::shared_ptr<PREVIEW_SET> setNamed(const std::string& name) {
-        for (const auto& item : PreviewFactory::previewAvailableForTest())
+        for (const auto& item : templates()->previewAvailableForTest())
             if (auto set = item->PREVIEW_SET(); set && set->NAME() == name) return set;
         return nullptr;
     }
@@ -58,7 +60,7 @@ protected:
         return out;
     }
     static bool listed(const std::string& id) {
-        const auto all = ids(PreviewFactory::previewAvailableForUser());
+        const auto all = ids(templates()->previewAvailableForUser());
         return std::find(all.begin(), all.end(), id) != all.end();
     }
     static std::vector<std::string> titles(const PreviewFactory::Items& items) {
@@ -69,10 +71,10 @@ protected:
 };
 
 TEST_F(TemplatesTest, TheUsersListFollowsAvailabilityAndIsSortedBySectionThenOrder) {
-    auto list = PreviewFactory::previewAvailableForUser();
+    auto list = templates()->previewAvailableForUser();
     // Every seeded template but the picture one and the new-item menu's quick
     // web login, which are never searchable.
-    EXPECT_EQ(list.size(), PreviewFactory::previewAvailableForTest().size() - 2);
+    EXPECT_EQ(list.size(), templates()->previewAvailableForTest().size() - 2);
     EXPECT_FALSE(listed("3DCA6D63-2315-4E29-BF72-2F6C651DCEA5"));
     EXPECT_FALSE(listed("A2C4C5CB-CCA2-48F9-8031-14CC112C350F"));
     for (size_t i = 1; i < list.size(); ++i) {
@@ -109,12 +111,12 @@ TEST_F(TemplatesTest, TheUsersListFollowsAvailabilityAndIsSortedBySectionThenOrd
 
     // The search never finds what the list does not hold.
     for (int option : {0, 1}) {
-        auto found = ids(PreviewFactory::previewICForSearch("Browser", option));
+        auto found = ids(templates()->previewICForSearch("Browser", option));
         EXPECT_EQ(std::find(found.begin(), found.end(), "T-BROWSER"), found.end()) << option;
     }
 
     // The every-country list keeps all but the unsearchable ones; the test list keeps all.
-    auto world = ids(PreviewFactory::previewAvailableAllOverTheWord());
+    auto world = ids(templates()->previewAvailableAllOverTheWord());
     EXPECT_TRUE(std::find(world.begin(), world.end(), "T-PACK") != world.end());
     EXPECT_TRUE(std::find(world.begin(), world.end(), "T-NEVER") == world.end());
 }
@@ -122,12 +124,12 @@ TEST_F(TemplatesTest, TheUsersListFollowsAvailabilityAndIsSortedBySectionThenOrd
 TEST_F(TemplatesTest, WithoutPacksNothingIsOfferedAndTheEmptyListIsNotKept) {
     platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(previewIC::kLocalizationsKey);
     PreviewFactory::resetSharedInstance();
-    EXPECT_TRUE(PreviewFactory::previewAvailableForUser().empty());
+    EXPECT_TRUE(templates()->previewAvailableForUser().empty());
     offerPacks({"All", "International"});
-    EXPECT_FALSE(PreviewFactory::previewAvailableForUser().empty());
+    EXPECT_FALSE(templates()->previewAvailableForUser().empty());
     // Once filled, the list stays for the process.
     offerPacks({});
-    EXPECT_FALSE(PreviewFactory::previewAvailableForUser().empty());
+    EXPECT_FALSE(templates()->previewAvailableForUser().empty());
 }
 
 TEST_F(TemplatesTest, SearchIgnoresCaseDiacriticsAndWidth) {
@@ -142,7 +144,7 @@ TEST_F(TemplatesTest, SearchIgnoresCaseDiacriticsAndWidth) {
     };
     for (const Case& c : {Case{"ecran", true}, Case{"GÉANT", true}, Case{"cran g", true}, Case{fullWidthEcran, true},
                           Case{"Écran Géant!", false}, Case{"ecrans", false}, Case{"", true}}) {
-        auto found = ids(PreviewFactory::previewICForSearch(c.term, 0));
+        auto found = ids(templates()->previewICForSearch(c.term, 0));
         EXPECT_EQ(std::find(found.begin(), found.end(), "T-ECRAN") != found.end(), c.ecran) << c.term;
     }
     auto street = configItem("T-STRASSE");
@@ -152,20 +154,20 @@ TEST_F(TemplatesTest, SearchIgnoresCaseDiacriticsAndWidth) {
     EXPECT_FALSE(previewIC::contains(*street, "Straße Straße"));
 
     // Option 1: the always-searchable templates the term misses; never both options.
-    auto best = ids(PreviewFactory::previewICForSearch("ecran", 0));
-    auto other = ids(PreviewFactory::previewICForSearch("ecran", 1));
+    auto best = ids(templates()->previewICForSearch("ecran", 0));
+    auto other = ids(templates()->previewICForSearch("ecran", 1));
     EXPECT_EQ(best, (std::vector<std::string>{"T-ECRAN"}));
     EXPECT_TRUE(std::find(other.begin(), other.end(), "T-ALWAYS") != other.end());
     EXPECT_TRUE(std::find(other.begin(), other.end(), kWebLoginTemplate) != other.end());  // seeded "ALWAYS"
     for (const auto& id : other) {
         EXPECT_EQ(std::find(best.begin(), best.end(), id), best.end());
     }
-    EXPECT_TRUE(PreviewFactory::previewICForSearch("ecran", 2).empty());
-    auto controllers = PreviewFactory::previewItemICSearch("ecran");
+    EXPECT_TRUE(templates()->previewICForSearch("ecran", 2).empty());
+    auto controllers = templates()->previewItemICSearch("ecran");
     ASSERT_EQ(controllers.size(), best.size() + other.size());
     EXPECT_EQ(controllers[0]->itemID(), "T-ECRAN");
-    EXPECT_TRUE(PreviewFactory::previewICForSearch("ecran", 1).size() >= 2);
-    EXPECT_EQ(PreviewFactory::previewICForSearch("", 1).size(), 0u);
+    EXPECT_TRUE(templates()->previewICForSearch("ecran", 1).size() >= 2);
+    EXPECT_EQ(templates()->previewICForSearch("", 1).size(), 0u);
 }
 
 TEST_F(TemplatesTest, SectionsOfATemplateSet) {
@@ -174,18 +176,18 @@ TEST_F(TemplatesTest, SectionsOfATemplateSet) {
     addTemplate({.id = "T-S1", .title = "One", .section = std::string("1-SPECIFIC"), .set = "Networks"});
     addTemplate({.id = "T-NIL", .title = "Nil", .section = std::nullopt, .set = "Networks"});
     addTemplate({.id = "T-EMPTY", .title = "Empty", .section = std::string(""), .set = "Networks"});
-    EXPECT_EQ(PreviewFactory::previewSectionForTemplateSet(set),
+    EXPECT_EQ(templates()->previewSectionForTemplateSet(set),
               (std::vector<std::string>{"", "0-GENERIC", "1-SPECIFIC"}));
-    EXPECT_EQ(ids(PreviewFactory::previewForSection("", set)), (std::vector<std::string>{"T-EMPTY"}));
-    EXPECT_EQ(ids(PreviewFactory::previewForSection("1-SPECIFIC", set)), (std::vector<std::string>{"T-S1"}));
-    auto loose = ids(PreviewFactory::allPreviewForSection(std::string("")));
+    EXPECT_EQ(ids(templates()->previewForSection("", set)), (std::vector<std::string>{"T-EMPTY"}));
+    EXPECT_EQ(ids(templates()->previewForSection("1-SPECIFIC", set)), (std::vector<std::string>{"T-S1"}));
+    auto loose = ids(templates()->allPreviewForSection(std::string("")));
     std::sort(loose.begin(), loose.end());
     EXPECT_EQ(loose, (std::vector<std::string>{"T-EMPTY", "T-NIL"}));
-    EXPECT_EQ(ids(PreviewFactory::allPreviewForSection(std::nullopt)).size(), 2u);
-    EXPECT_EQ(PreviewFactory::allPreviewSection(), (std::vector<std::string>{"", "0-GENERIC", "1-SPECIFIC"}));
+    EXPECT_EQ(ids(templates()->allPreviewForSection(std::nullopt)).size(), 2u);
+    EXPECT_EQ(templates()->allPreviewSection(), (std::vector<std::string>{"", "0-GENERIC", "1-SPECIFIC"}));
 
     std::vector<std::string> bySection;
-    for (const auto& controller : PreviewFactory::previewItemICForTemplateSet(set))
+    for (const auto& controller : templates()->previewItemICForTemplateSet(set))
         bySection.push_back(*controller->itemID());
     // Section by section; a template without section is counted in the ""
     // section but only one whose section is "" is listed under it.
@@ -193,9 +195,9 @@ TEST_F(TemplatesTest, SectionsOfATemplateSet) {
     EXPECT_EQ(PreviewFactory::availablePreviewSection(),
               (std::vector<std::string>{"0-GENERIC", "1-SPECIFIC", "2-SHOPPING", "3-APPLE", ""}));
     EXPECT_EQ(PreviewFactory::localizedNameForSection("0-GENERIC"), "0-GENERIC");
-    EXPECT_EQ(ids(PreviewFactory::allPreviewForType("WiFi")),
+    EXPECT_EQ(ids(templates()->allPreviewForType("WiFi")),
               (std::vector<std::string>{"03D895EB-5612-4A06-A602-7C3F5A41B5F3"}));
-    auto chosen = PreviewFactory::previewWithIDs({kNoteTemplate, "T-S1", "unknown"});
+    auto chosen = templates()->previewWithIDs({kNoteTemplate, "T-S1", "unknown"});
     ASSERT_EQ(chosen.size(), 2u);
 }
 
@@ -237,20 +239,20 @@ TEST_F(TemplatesTest, TemplateOperations) {
 }
 
 TEST_F(TemplatesTest, TemplateSetGroups) {
-    auto groups = PreviewSetFactory::availablePreviewSetContextWithAll(false);
+    auto groups = PreviewSetFactory::availablePreviewSetContextWithAll(false, templates());
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0]->title(), "Computer");
     EXPECT_EQ(groups[1]->title(), "Wallet");
     EXPECT_EQ(groups[2]->title(), "Others");
-    EXPECT_EQ(PreviewSetFactory::availablePreviewSetContextWithAll(true)[0]->previewSetContext(),
+    EXPECT_EQ(PreviewSetFactory::availablePreviewSetContextWithAll(true, templates())[0]->previewSetContext(),
               PreviewSetContext::All);
     EXPECT_EQ(groups[0]->localizedTitle(), "Username / Password");
     EXPECT_EQ(groups[1]->localizedDescription(), "Cards, IDs, bank account, ...");
     EXPECT_EQ(groups[2]->localizedDescription(), "");
     EXPECT_EQ(groups[1]->icon(), "MenuIcon_Wallet.png");
-    EXPECT_FALSE(PreviewSetContext::previewSetContext(3)->icon());
-    EXPECT_FALSE(PreviewSetContext::previewSetContext(4)->icon());
-    EXPECT_EQ(PreviewSetContext::previewSetContext(7)->title(), "Others");
+    EXPECT_FALSE(PreviewSetContext::previewSetContext(3, templates())->icon());
+    EXPECT_FALSE(PreviewSetContext::previewSetContext(4, templates())->icon());
+    EXPECT_EQ(PreviewSetContext::previewSetContext(7, templates())->title(), "Others");
 
     auto names = [](const std::shared_ptr<PreviewSetContext>& group) {
         std::vector<std::string> out;
@@ -265,19 +267,19 @@ TEST_F(TemplatesTest, TemplateSetGroups) {
     diy->setNAME(std::string("DIY Card"));
     diy->setORDER(0.5);
     diy->setSECTION(setNamed("Networks")->SECTION());
-    auto all = PreviewSetContext::previewSetContext(PreviewSetContext::All);
+    auto all = PreviewSetContext::previewSetContext(PreviewSetContext::All, templates());
     EXPECT_EQ(names(all).size(), 8u);
     EXPECT_EQ(names(all).front(), "Payment Cards");
-    EXPECT_EQ(names(PreviewSetContext::previewSetContext(PreviewSetContext::Computer)).size(), 4u);
+    EXPECT_EQ(names(PreviewSetContext::previewSetContext(PreviewSetContext::Computer, templates())).size(), 4u);
     // All's templates are the whole user's list.
-    EXPECT_EQ(all->previews().size(), PreviewFactory::previewAvailableForUser().size());
+    EXPECT_EQ(all->previews().size(), templates()->previewAvailableForUser().size());
 
     // A template not offered is left out of the group and the set's controllers but counts in the set.
     auto web = setNamed("Web Accounts");
     addTemplate({.id = "T-HIDDEN", .title = "Hidden", .availability = 2, .set = "Web Accounts"});
     EXPECT_EQ(IC::previewCount(*web), 2u);
-    EXPECT_EQ(IC::itemICs(web).size(), 1u);
-    auto computer = PreviewSetContext::previewSetContext(PreviewSetContext::Computer);
+    EXPECT_EQ(IC::itemICs(*templates(), web).size(), 1u);
+    auto computer = PreviewSetContext::previewSetContext(PreviewSetContext::Computer, templates());
     auto templates = ids(computer->previews());
     EXPECT_TRUE(std::find(templates.begin(), templates.end(), "T-HIDDEN") == templates.end());
     EXPECT_EQ(computer->previewItemICs().size(), templates.size());

@@ -52,7 +52,7 @@ TEST_F(DoorApplicationBackgroundTest, ATabletShowsTheCategoryBackgroundWithTheSt
     const auto& strip = background->gradientImageView();
     EXPECT_EQ(view->superview(), door->view());
     EXPECT_EQ(door->view()->subviews().front(), view) << "under everything";
-    EXPECT_EQ(view->image(), blurred(CurrentCategoryManager::currentCategoryBackgroundImageName()));
+    EXPECT_EQ(view->image(), blurred(CurrentCategoryManager::sharedInstance()->backgroundImageName()));
     EXPECT_EQ(background->changeBackgroundCount(), 0);
     // The strip: 10 points of the background under the bars, faded out by its mask.
     EXPECT_EQ(strip->frame(), (platform::CGRect{{0, 64}, {door->view()->bounds().size.width, 10}}));

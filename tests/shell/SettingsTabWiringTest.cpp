@@ -46,7 +46,7 @@ protected:
 
 TEST_F(SettingsTabWiringTest, EachLaunchOffersTheCommonAndTheCountryPacksAndTheirTemplates) {
     // Before the launch: no pack at all offers no template.
-    EXPECT_TRUE(PreviewFactory::previewAvailableForUser().empty());
+    EXPECT_TRUE(PreviewFactory::sharedInstance()->previewAvailableForUser().empty());
     PreviewFactory::resetSharedInstance();
     // A pack ticked on the pack screen during the last run is dropped again.
     platform::NSUserDefaults::standardUserDefaults()->setObject(
@@ -56,7 +56,7 @@ TEST_F(SettingsTabWiringTest, EachLaunchOffersTheCommonAndTheCountryPacksAndThei
     // The app's resources name the common pack and no country pack.
     EXPECT_EQ(storedPacks(), platform::Value(platform::Value::Array{platform::Value("International")}));
     EXPECT_EQ(storedPacks(), platform::Value(LocaleManager::availableCategoriesLocalization()));
-    EXPECT_FALSE(PreviewFactory::previewAvailableForUser().empty());
+    EXPECT_FALSE(PreviewFactory::sharedInstance()->previewAvailableForUser().empty());
 }
 
 TEST_F(SettingsTabWiringTest, TheKeyDetailReadsADevicesOlderICloudKeyRecord) {

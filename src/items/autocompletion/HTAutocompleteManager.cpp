@@ -70,11 +70,19 @@ private:
 
 std::shared_ptr<HTAutocompleteManager> HTAutocompleteManager::sharedManager() {
     platform::assertMainQueue();
-    // Made on the app's vault, and made again with it when the core's shared
-    // instances start again.
-    static platform::Singleton<HTAutocompleteManager> shared(
-        &CoreSingletons::group(), [] { return std::make_shared<HTAutocompleteManager>(Vault::app()); });
-    return shared.get();
+    // The process's composition: made on the app's vault and current
+    // category holder, and made again with them when the core's shared
+    // instances start again. A holder made anew meanwhile is taken up on the
+    // same vault.
+    static platform::Singleton<HTAutocompleteManager> shared(&CoreSingletons::group(), [] { return nullptr; });
+    auto current = CurrentCategoryManager::sharedInstance();
+    auto manager = shared.get();
+    if (!manager || manager->current_ != current) {
+        auto vault = manager ? manager->vault_ : Vault::app();
+        manager = std::make_shared<HTAutocompleteManager>(std::move(vault), std::move(current));
+        shared.set(manager);
+    }
+    return manager;
 }
 
 std::optional<std::vector<std::shared_ptr<FIELD_VALUE>>> HTAutocompleteManager::loginFieldValuesInContext(
@@ -101,7 +109,7 @@ std::optional<std::vector<std::shared_ptr<FIELD_VALUE>>> HTAutocompleteManager::
 std::vector<std::string> HTAutocompleteManager::excludedCategiesInContext(const ContextObject& store) const {
     platform::assertMainQueue();
     std::vector<std::string> excluded;
-    auto current = CurrentCategoryManager::currentCategoryIC();
+    const auto& current = current_->category();
     const auto currentID = current ? current->catID() : std::nullopt;
     auto categories = ContextManagement::categoryInManagedContext(
         store.moc(), platform::NSPredicate::predicateWithFormat("IS_MASTER_CODE_PROTECTED == YES"));

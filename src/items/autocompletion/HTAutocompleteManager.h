@@ -12,6 +12,7 @@
 namespace kestrin {
 
 class ContextObject;
+class CurrentCategoryManager;
 class FIELD_VALUE;
 class Vault;
 
@@ -28,8 +29,10 @@ public:
 
     static std::shared_ptr<HTAutocompleteManager> sharedManager();
 
-    // `vault` is never null.
-    explicit HTAutocompleteManager(std::shared_ptr<Vault> vault) : vault_(std::move(vault)) {}
+    // The logins of `vault`, but those of double-protected categories other
+    // than the one current in `current`. Neither is null.
+    HTAutocompleteManager(std::shared_ptr<Vault> vault, std::shared_ptr<const CurrentCategoryManager> current)
+        : vault_(std::move(vault)), current_(std::move(current)) {}
     ~HTAutocompleteManager() { reset(); }
     HTAutocompleteManager(const HTAutocompleteManager&) = delete;
     HTAutocompleteManager& operator=(const HTAutocompleteManager&) = delete;
@@ -75,6 +78,7 @@ private:
                                  Visit&& visit) const;
 
     const std::shared_ptr<Vault> vault_;
+    const std::shared_ptr<const CurrentCategoryManager> current_;
     std::optional<Buffers> logins_;
     std::optional<std::map<std::string, int64_t>> allLogins_;
 };

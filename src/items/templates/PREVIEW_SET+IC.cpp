@@ -14,8 +14,9 @@ std::string title(const PREVIEW_SET& set) { return TemplateText::localize(set.NA
 
 size_t previewCount(const PREVIEW_SET& set) { return set.ITEMS().size(); }
 
-std::vector<std::shared_ptr<ItemInterationController>> itemICs(const std::shared_ptr<PREVIEW_SET>& set) {
-    return PreviewFactory::itemICFromItems(PreviewFactory::previewICForTemplateSet(set));
+std::vector<std::shared_ptr<ItemInterationController>> itemICs(PreviewFactory& templates,
+                                                               const std::shared_ptr<PREVIEW_SET>& set) {
+    return PreviewFactory::itemICFromItems(templates.previewICForTemplateSet(set));
 }
 
 platform::Value toDictionary(const PREVIEW_SET& set) {

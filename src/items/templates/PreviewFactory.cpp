@@ -46,9 +46,7 @@ std::shared_ptr<PreviewFactory> PreviewFactory::sharedInstance() { return shared
 
 void PreviewFactory::resetSharedInstance() { shared().reset(); }
 
-PreviewFactory::Items PreviewFactory::templatesOfStore() { return sharedInstance()->storeTemplates(); }
-
-PreviewFactory::Items PreviewFactory::storeTemplates() const {
+PreviewFactory::Items PreviewFactory::templatesOfStore() const {
     auto config = vault_->stores()->availableConfigContext();
     if (!config) return {};
     auto items = ContextManagement::itemInContext(
@@ -58,11 +56,6 @@ PreviewFactory::Items PreviewFactory::storeTemplates() const {
 }
 
 PreviewFactory::Items PreviewFactory::previewAvailableForUser() {
-    platform::assertMainQueue();
-    return sharedInstance()->availableForUser();
-}
-
-PreviewFactory::Items PreviewFactory::availableForUser() {
     platform::assertMainQueue();
     {
         platform::MutexLock lock(mutex_);
@@ -172,13 +165,13 @@ PreviewFactory::ItemICs PreviewFactory::previewWithIDs(const std::vector<std::st
     return controllers;
 }
 
-PreviewFactory::Items PreviewFactory::previewAvailableAllOverTheWord() {
+PreviewFactory::Items PreviewFactory::previewAvailableAllOverTheWord() const {
     platform::assertMainQueue();
     return filtered(templatesOfStore(),
                     [](const ITEM& item) { return previewIC::isAvailableForUserAllOverTheWorld(item); });
 }
 
-PreviewFactory::Items PreviewFactory::previewAvailableForTest() { return templatesOfStore(); }
+PreviewFactory::Items PreviewFactory::previewAvailableForTest() const { return templatesOfStore(); }
 
 PreviewFactory::ItemICs PreviewFactory::itemICFromItems(const Items& items) {
     platform::assertMainQueue();

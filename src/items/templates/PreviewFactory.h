@@ -20,8 +20,8 @@ class Vault;
 // order), fetched once per process and cached while not empty, and the
 // in-memory lookups of that list by template set, section, type, identifier
 // and search term. A factory reads the configuration store of the vault it
-// is made with; the static entry points below are the process's factory,
-// made on the app's vault. Main thread, like the configuration store.
+// is made with; the process's factory is made on the app's vault. Main
+// thread, like the configuration store.
 class PreviewFactory {
 public:
     using Items = std::vector<std::shared_ptr<ITEM>>;
@@ -33,44 +33,42 @@ public:
 
     // `vault` is never null.
     explicit PreviewFactory(std::shared_ptr<Vault> vault) : vault_(std::move(vault)) {}
-    // The user's list of this factory's vault, cached once it holds a template.
-    Items availableForUser();
-    // Every template of this factory's store (not cached).
-    Items storeTemplates() const;
+    const std::shared_ptr<Vault>& vault() const { return vault_; }
 
-    // The user's list: cached once it holds a template.
-    static Items previewAvailableForUser();
+    // The user's list of this factory's vault: cached once it holds a template.
+    Items previewAvailableForUser();
     // Option 0: the templates whose localised title holds the term (all for an
     // empty term). Option 1: those that do not and are always searchable. Any
     // other option: none.
-    static Items previewICForSearch(const std::string& term, int option);
+    Items previewICForSearch(const std::string& term, int option);
     // Controllers of the option-0 matches, then of the option-1 matches.
-    static ItemICs previewItemICSearch(const std::string& term);
+    ItemICs previewItemICSearch(const std::string& term);
     // The user's templates of the set, in list order.
-    static Items previewICForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set);
+    Items previewICForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set);
     // The set's distinct sections (none counted as ""), ascending.
-    static std::vector<std::string> previewSectionForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set);
+    std::vector<std::string> previewSectionForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set);
     // The set's templates whose section is exactly the given one ("" does not match none).
-    static Items previewForSection(const std::string& section, const std::shared_ptr<PREVIEW_SET>& set);
-    static ItemICs previewItemICForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set);
+    Items previewForSection(const std::string& section, const std::shared_ptr<PREVIEW_SET>& set);
+    ItemICs previewItemICForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set);
     static std::string localizedNameForSection(const std::string& section);
     static const std::vector<std::string>& availablePreviewSection();
     // The distinct sections of the whole list, ascending.
-    static std::vector<std::string> allPreviewSection();
+    std::vector<std::string> allPreviewSection();
     // The list's templates of the section; none or "" matches both "" and none.
-    static Items allPreviewForSection(const std::optional<std::string>& section);
-    static Items allPreviewForType(const std::string& typeName);
-    static ItemICs previewWithIDs(const std::vector<std::string>& identifiers);
+    Items allPreviewForSection(const std::optional<std::string>& section);
+    Items allPreviewForType(const std::string& typeName);
+    ItemICs previewWithIDs(const std::vector<std::string>& identifiers);
     // Every template of the store that only the search rule keeps (not cached).
-    static Items previewAvailableAllOverTheWord();
+    Items previewAvailableAllOverTheWord() const;
     // Every template of the store (not cached).
-    static Items previewAvailableForTest();
+    Items previewAvailableForTest() const;
     static ItemICs itemICFromItems(const Items& items);
     // Logs "<title> - <search rule>" per item.
     static void printITEMarray(const Items& items);
 
 private:
-    static Items templatesOfStore();
+    // Every template of this factory's store (not cached).
+    Items templatesOfStore() const;
 
     const std::shared_ptr<Vault> vault_;
     platform::Mutex mutex_;

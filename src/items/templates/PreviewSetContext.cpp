@@ -18,10 +18,13 @@
 namespace kestrin {
 
 std::shared_ptr<PreviewSetContext> PreviewSetContext::previewSetContext(int32_t kind,
-                                                                      const std::shared_ptr<Vault>& vault) {
+                                                                      std::shared_ptr<PreviewFactory> templates) {
     platform::assertMainQueue();
-    return std::make_shared<PreviewSetContext>(kind, vault);
+    return std::make_shared<PreviewSetContext>(kind, std::move(templates));
 }
+
+PreviewSetContext::PreviewSetContext(int32_t kind, std::shared_ptr<PreviewFactory> templates)
+    : templates_(std::move(templates)), vault_(templates_->vault()), previewSetContext_(kind) {}
 
 std::string PreviewSetContext::title() const {
     platform::assertMainQueue();
@@ -134,11 +137,11 @@ const std::optional<std::vector<std::shared_ptr<PREVIEW_SET>>>& PreviewSetContex
 
 std::vector<std::shared_ptr<ITEM>> PreviewSetContext::previews() {
     platform::assertMainQueue();
-    if (previewSetContext_ == All) return PreviewFactory::previewAvailableForUser();
+    if (previewSetContext_ == All) return templates_->previewAvailableForUser();
     std::vector<std::shared_ptr<ITEM>> templates;
     if (const auto& sets = previewSets())
         for (const auto& set : *sets) {
-            auto part = PreviewFactory::previewICForTemplateSet(set);
+            auto part = templates_->previewICForTemplateSet(set);
             templates.insert(templates.end(), part.begin(), part.end());
         }
     return templates;

@@ -13,20 +13,21 @@ namespace kestrin {
 class ITEM;
 class ItemInterationController;
 class PREVIEW_SET;
+class PreviewFactory;
 
 // A group of template sets offered when the user creates an item: the sets
 // of one section of types ("Wallet", "Computer", "Others"), or every set
-// ("All"), read from the configuration store of the vault it is made with
-// (the app's when none is given). Main thread, like the configuration store.
+// ("All"), read from the configuration store of the vault of the template
+// factory it is made with, whose templates it offers. Main thread, like the
+// configuration store.
 class PreviewSetContext {
 public:
     enum Kind : int32_t { Wallet = 0, Computer = 1, Others = 2, All = 3, MostUsed = 4 };
 
     static std::shared_ptr<PreviewSetContext> previewSetContext(int32_t kind,
-                                                                const std::shared_ptr<Vault>& vault = Vault::app());
-    // `vault` is never null.
-    PreviewSetContext(int32_t kind, std::shared_ptr<Vault> vault)
-        : vault_(std::move(vault)), previewSetContext_(kind) {}
+                                                                std::shared_ptr<PreviewFactory> templates);
+    // `templates` is never null.
+    PreviewSetContext(int32_t kind, std::shared_ptr<PreviewFactory> templates);
 
     int32_t previewSetContext() const { return previewSetContext_; }
     // The code name matched by the sets' SECTION.NAME; the localised "All" for kind 3.
@@ -46,6 +47,7 @@ public:
     std::optional<std::vector<std::shared_ptr<PREVIEW_SET>>> queryDBForPreviewSet() const;
 
 private:
+    std::shared_ptr<PreviewFactory> templates_;
     std::shared_ptr<Vault> vault_;
     int32_t previewSetContext_;
     std::optional<std::vector<std::shared_ptr<PREVIEW_SET>>> internalPreviewSets_;

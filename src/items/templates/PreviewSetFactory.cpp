@@ -11,12 +11,12 @@
 namespace kestrin {
 
 std::vector<std::shared_ptr<PreviewSetContext>> PreviewSetFactory::availablePreviewSetContextWithAll(
-    bool withAll, const std::shared_ptr<Vault>& vault) {
+    bool withAll, const std::shared_ptr<PreviewFactory>& templates) {
     platform::assertMainQueue();
     std::vector<std::shared_ptr<PreviewSetContext>> groups;
-    if (withAll) groups.push_back(PreviewSetContext::previewSetContext(PreviewSetContext::All, vault));
+    if (withAll) groups.push_back(PreviewSetContext::previewSetContext(PreviewSetContext::All, templates));
     for (auto kind : {PreviewSetContext::Computer, PreviewSetContext::Wallet, PreviewSetContext::Others})
-        groups.push_back(PreviewSetContext::previewSetContext(kind, vault));
+        groups.push_back(PreviewSetContext::previewSetContext(kind, templates));
     return groups;
 }
 

@@ -81,7 +81,7 @@ void iCloudItemStatusBadges::install() {
         const auto itemID = item.itemID();
         return static_cast<uint32_t>(itemID ? manager->iCloudStatusForItem(*itemID) : iCloudItemStatusOK);
     });
-    const auto current = CurrentCategoryManager::currentCategoryIC();
+    const auto current = CurrentCategoryManager::sharedInstance()->category();
     if (const auto categoryID = current ? current->catID() : std::nullopt)
         manager->refreshStatusForCategory(*categoryID);
 }

@@ -78,7 +78,7 @@ void CategoryDoubleProtectionViewController::updateBackground() {
     std::shared_ptr<platform::UIImage> image;
     const bool phone = platform::UIDevice::currentDevice()->userInterfaceIdiom() == platform::UIUserInterfaceIdiom::Phone;
     if (phone) {
-        auto category = CurrentCategoryManager::currentCategoryIC();
+        auto category = CurrentCategoryManager::sharedInstance()->category();
         if (auto name = category ? category->backgroundForiPad() : std::nullopt)
             image = BlurImageManager::imageNamed(*name, 1);
     }

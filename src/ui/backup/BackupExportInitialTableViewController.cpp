@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "items/CurrentCategoryManager.h"
 #include "ui/backup/BackupCreateZip.h"
 #include "items/CategoryInteractionController.h"
 #include "items/SectionCategoryDataSource.h"
@@ -98,7 +99,8 @@ void BackupExportInitialTableViewController::viewDidLoad() {
 void BackupExportInitialTableViewController::initItemsInfo() {
     initialItemsCount = 0;
     initialItemsSize = 0;
-    const auto source = SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews();
+    const auto source = SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews(
+        CurrentCategoryManager::sharedInstance());
     if (!source) return;
     for (const auto& category : source->categoryICsForSectionIndex(0)) {
         if (!category) continue;
@@ -179,7 +181,8 @@ void BackupExportInitialTableViewController::categoryPickerControllerDidSelectCa
     // the totals shown and checked are counted the same way.
     std::set<std::string> excluded;
     for (const auto& identifier : categoryIDs) excluded.insert(lowercase(identifier));
-    if (const auto source = SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews()) {
+    if (const auto source = SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews(
+            CurrentCategoryManager::sharedInstance())) {
         excludedItemsCount = 0;
         excludedItemsSize = 0;
         for (const auto& category : source->categoryICsForSectionIndex(0)) {

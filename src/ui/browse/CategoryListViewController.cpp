@@ -157,7 +157,8 @@ void CategoryListViewController::viewWillAppear(bool animated) {
 // ---- Data and selection ----
 
 void CategoryListViewController::refreshData() {
-    dataModel_ = SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews();
+    dataModel_ = SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews(
+        CurrentCategoryManager::sharedInstance());
     if (!isViewLoaded()) return;
     tableView()->reloadData();
     // The current category, or else the one opened last in this vault, keeps its row.
@@ -496,7 +497,7 @@ void CategoryListViewController::removeCategoryAtIndex(const IndexPath& path) {
         } else if (self->isViewLoaded()) {
             self->tableView()->reloadData();
         }
-        self->setDetailViewControllerWithCategoryIC(CurrentCategoryManager::currentCategoryIC());
+        self->setDetailViewControllerWithCategoryIC(CurrentCategoryManager::sharedInstance()->category());
         if (hud) hud->hide(false);
         self->selectCurrentRow(true, platform::UITableViewScrollPosition::None);
         if (!deleted) self->showFailure(kDeleteFailedMessage);
@@ -509,7 +510,7 @@ void CategoryListViewController::moveToClosestCategoryIfPossibleFromIndexPath(co
         CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(closest);
         return;
     }
-    CurrentCategoryManager::setCurrentCategoryICInSectionIC(
+    CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(
         CategoryInteractionController::CategoryInteractionControllerSmartView(CategoryInteractionController::kNoCatSelected),
         SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(
             SectionCategoryInteractionController::kNotFoundSectionKey));

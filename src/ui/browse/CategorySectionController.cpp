@@ -2,6 +2,7 @@
 
 #include "common/SystemVersionManager.h"
 #include "items/CategoryInteractionController.h"
+#include "items/CurrentCategoryManager.h"
 #include "items/SectionCategoryDataSource.h"
 #include "items/SectionCategoryInteractionController.h"
 #include "platform/foundation/NSBundle.h"
@@ -78,7 +79,8 @@ void CategorySectionController::applyCustomStyle() {
 }
 
 void CategorySectionController::reloadData() {
-    dataModel_ = SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews();
+    dataModel_ = SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews(
+        CurrentCategoryManager::sharedInstance());
 }
 
 void CategorySectionController::done() {

@@ -187,7 +187,7 @@ ThumbnailCardManager::Items ThumbnailCardManager::itemsForContexts(const Stores&
     for (const auto& store : stores) {
         if (!store) continue;
         if (isConfigurationStore(*store)) {
-            Items templates = PreviewFactory::previewAvailableForUser();
+            Items templates = PreviewFactory::sharedInstance()->previewAvailableForUser();
             items.insert(items.end(), templates.begin(), templates.end());
             continue;
         }

@@ -426,7 +426,7 @@ void CreateCategoryViewController::saveWithCompletion(
     platform::assertMainQueue();
     std::weak_ptr<CreateCategoryViewController> weak = sharedAs<CreateCategoryViewController>();
     CategoryEditSave::saveWithCompletion(
-        catIC_, currentValues(), selectedContext_,
+        catIC_, currentValues(), selectedContext_, CurrentCategoryManager::sharedInstance(),
         [weak, completion](bool saved, std::shared_ptr<CategoryInteractionController> category,
                            const platform::Error& error) {
             auto me = weak.lock();

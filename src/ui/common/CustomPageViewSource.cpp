@@ -1,12 +1,14 @@
 #include "ui/common/CustomPageViewSource.h"
 
 #include "items/CategoryInteractionController.h"
+#include "items/CurrentCategoryManager.h"
 #include "items/SectionCategoryDataSource.h"
 
 namespace kestrin {
 
 std::shared_ptr<SectionCategoryPageSource> SectionCategoryPageSource::withSmartViews() {
-    return std::make_shared<SectionCategoryPageSource>(SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews());
+    return std::make_shared<SectionCategoryPageSource>(
+        SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews(CurrentCategoryManager::sharedInstance()));
 }
 
 size_t SectionCategoryPageSource::nbSection() const { return dataSource_ ? dataSource_->sectionICs().size() : 0; }

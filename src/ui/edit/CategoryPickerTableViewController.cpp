@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "items/CategoryInteractionController.h"
+#include "items/CurrentCategoryManager.h"
 #include "items/SectionCategoryDataSource.h"
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
@@ -73,7 +74,8 @@ void CategoryPickerTableViewController::viewDidLoad() {
             return std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Subtitle, id);
         },
         kCellIdentifier);
-    dataSource_ = SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews();
+    dataSource_ = SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews(
+        CurrentCategoryManager::sharedInstance());
 
     std::weak_ptr<CategoryPickerTableViewController> weak =
         std::static_pointer_cast<CategoryPickerTableViewController>(shared_from_this());

@@ -1,6 +1,7 @@
 #include "ui/edit/PreviewSetViewController.h"
 
 #include "items/templates/PREVIEW_SET+IC.h"
+#include "items/templates/PreviewFactory.h"
 #include "items/templates/PreviewSetContext.h"
 #include "media/iOSMacImage.h"
 #include "platform/foundation/NSBundle.h"
@@ -33,7 +34,8 @@ PreviewSetViewController::~PreviewSetViewController() = default;
 
 void PreviewSetViewController::refreshData() {
     dataContent_.clear();
-    for (int32_t kind : kGroupOrder) dataContent_.push_back(PreviewSetContext::previewSetContext(kind));
+    const auto templates = PreviewFactory::sharedInstance();
+    for (int32_t kind : kGroupOrder) dataContent_.push_back(PreviewSetContext::previewSetContext(kind, templates));
 }
 
 std::shared_ptr<PreviewViewController> PreviewSetViewController::searchResults() const {

@@ -35,8 +35,9 @@ void PreviewViewController::refreshDataInPreviewSet(const std::shared_ptr<PREVIE
     sectionData_.clear();
     sectionTitle_.clear();
     if (!set) return;
-    for (const auto& section : PreviewFactory::previewSectionForTemplateSet(set)) {
-        sectionData_.push_back(PreviewFactory::previewForSection(section, set));
+    const auto templates = PreviewFactory::sharedInstance();
+    for (const auto& section : templates->previewSectionForTemplateSet(set)) {
+        sectionData_.push_back(templates->previewForSection(section, set));
         sectionTitle_.push_back(PreviewFactory::localizedNameForSection(section));
     }
 }
@@ -45,12 +46,13 @@ void PreviewViewController::refreshDataWithSearchText(const std::string& text) {
     sectionData_.clear();
     sectionTitle_.clear();
     if (!text.empty()) {
-        auto best = PreviewFactory::previewICForSearch(text, 0);
+        const auto templates = PreviewFactory::sharedInstance();
+        auto best = templates->previewICForSearch(text, 0);
         if (!best.empty()) {
             sectionData_.push_back(std::move(best));
             sectionTitle_.push_back(platform::NSLocalizedString(kBestSuggestions));
         }
-        auto others = PreviewFactory::previewICForSearch(text, 1);
+        auto others = templates->previewICForSearch(text, 1);
         if (!others.empty()) {
             sectionData_.push_back(std::move(others));
             sectionTitle_.push_back(platform::NSLocalizedString(kOtherSuggestions));

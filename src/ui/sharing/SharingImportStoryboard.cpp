@@ -1,5 +1,6 @@
 #include "ui/sharing/SharingImportStoryboard.h"
 
+#include "items/CurrentCategoryManager.h"
 #include "items/SectionCategoryDataSource.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
@@ -12,7 +13,11 @@ namespace kestrin {
 void SharingImportStoryboard::registerStoryboard(std::shared_ptr<SharingReceiver> receiver,
                                                  CategoriesSource categories) {
     using platform::UIStoryboard;
-    if (!categories) categories = [] { return SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews(); };
+    if (!categories)
+        categories = [] {
+            return SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews(
+                CurrentCategoryManager::sharedInstance());
+        };
     UIStoryboard::registerScene(kStoryboardName, kCheckImportIdentifier, [receiver](UIStoryboard&) {
         return std::make_shared<SharingCheckImportViewController>(receiver);
     });

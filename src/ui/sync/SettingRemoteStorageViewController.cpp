@@ -339,10 +339,11 @@ void SettingRemoteStorageViewController::tableViewMoveRowAtIndexPathToIndexPath(
 void SettingRemoteStorageViewController::moveCategory(const std::shared_ptr<CategoryInteractionController>& category,
                                                       long destinationSection,
                                                       const std::shared_ptr<platform::UIViewController>& alert) {
-    auto current = CurrentCategoryManager::currentCategoryIC();
+    const auto manager = CurrentCategoryManager::sharedInstance();
+    auto current = manager->category();
     const bool noneCurrent = !current || current->catID().value_or("").empty();
     bool moved = false;
-    category->changeContextToWithCompletion(storeForSection(destinationSection),
+    category->changeContextToWithCompletion(storeForSection(destinationSection), *manager,
                                             [&](bool success, std::shared_ptr<CategoryInteractionController> result) {
                                                 moved = success && result;
                                                 if (moved) result->commitChangesWithChangeNotification(true);

@@ -162,7 +162,7 @@ void SynchronizedContextAuthenticationViewController::applyDarkMode(bool dark) {
     }
     view()->setBackgroundColor(AuthColors::doorBackground());
     explanationLabel_->setTextColor(platform::UIColor::whiteColor());
-    if (auto category = CurrentCategoryManager::currentCategoryIC())
+    if (auto category = CurrentCategoryManager::sharedInstance()->category())
         if (auto name = category->backgroundForiPad())
             backgroundImageView_->setImage(BlurImageManager::imageNamed(*name, kDarkBlurStyle));
 }

@@ -58,7 +58,7 @@ protected:
         setUpMainPasscode(false);
         ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(kPasscode));
         CurrentCategoryManager::resetSharedInstance();
-        CategoryPasswordBridge::install();
+        CategoryPasswordBridge::install(CurrentCategoryManager::sharedInstance());
         LoginScreens::setChooseLoginTypeFactory(
             [](int, const std::shared_ptr<ChooseLoginTypeViewControllerDelegate>& delegate) {
                 return std::make_shared<ChooserStandIn>(delegate);
@@ -91,7 +91,7 @@ protected:
     }
     // Gives the category a password (no questions) through the password slot.
     static void givePassword(const std::shared_ptr<CategoryInteractionController>& target, const std::string& password) {
-        auto current = CurrentCategoryManager::currentCategoryIC();
+        auto current = CurrentCategoryManager::sharedInstance()->category();
         CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(target);
         EXPECT_TRUE(PasswordClass::categoryPassword()->setPasswordForTheFirstTime(
             password, std::string(PasswordTypes::kFourDigit), "", "", "", ""));

@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         BrowseWindowBase::SetUp();
         CurrentCategoryManager::resetSharedInstance();
-        CategoryPasswordBridge::install();
+        CategoryPasswordBridge::install(CurrentCategoryManager::sharedInstance());
         LoginScreens::registerStoryboard();
         TriPinScreens::registerScreens();
         BrowseStoryboards::registerStoryboards();

@@ -47,7 +47,7 @@ protected:
         show(std::make_shared<platform::UINavigationController>(list));
     }
     std::string currentID() {
-        auto current = CurrentCategoryManager::currentCategoryIC();
+        auto current = CurrentCategoryManager::sharedInstance()->category();
         return current ? current->catID().value_or("?") : "none";
     }
     std::vector<std::string> rowIDs(long section) {
@@ -103,7 +103,7 @@ TEST_F(CategoryListViewControllerTest, AtUnlockTheCategoryOpenedLastKeepsItsRow)
     EXPECT_EQ(currentID(), "none");
     // A current category that the list does not hold (none selected after the
     // last deletion): the first category opens as if tapped.
-    CurrentCategoryManager::setCurrentCategoryICWithoutSection(nullptr);
+    CurrentCategoryManager::sharedInstance()->setCategoryICInSectionIC(nullptr, nullptr);
     list->refreshData();
     EXPECT_EQ(currentID(), "CAT-1");
     EXPECT_EQ(list->tableView()->indexPathsForSelectedRows(), (std::vector<Path>{{0, 0}}));
@@ -187,7 +187,8 @@ TEST_F(CategoryListViewControllerTest, AnEmptyCategoryGoesWithoutAQuestionAndThe
     settle(0.5);
     EXPECT_FALSE(alert()) << "an empty category asks nothing";
     EXPECT_TRUE(rowIDs(0).empty());
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->smartViewType(), CategoryInteractionController::kNoCatSelected);
+    EXPECT_EQ(CurrentCategoryManager::sharedInstance()->category()->smartViewType(),
+              CategoryInteractionController::kNoCatSelected);
     registry->setFakeSafeState(false);
 }
 

@@ -104,7 +104,7 @@ TEST_F(MultipleItemViewControllerTest, OpenedBeforeTheVaultHasACategoryItOpensTh
     settle();
     ASSERT_TRUE(container->catIc());
     EXPECT_EQ(container->catIc()->catID(), std::string("F-A"));
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), std::string("F-A"));
+    EXPECT_EQ(CurrentCategoryManager::sharedInstance()->category()->catID(), std::string("F-A"));
 
     // From then on a category is the user's to change: a new first one opens nothing.
     addCategory(*decoy, "F-0", 0.5);

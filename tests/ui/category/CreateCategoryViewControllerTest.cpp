@@ -145,7 +145,7 @@ TEST_F(CreateCategoryViewControllerTest, ANewCategoryGetsTheDefaultsTheTitleAndL
     EXPECT_EQ(created->backgroundForiPad(), CreateCategoryViewController::kDefaultBackgroundName);
     EXPECT_FALSE(created->isDoubleProtected());
     EXPECT_EQ(created->context()->name(), local()->name());
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), created->catID());
+    EXPECT_EQ(CurrentCategoryManager::sharedInstance()->category()->catID(), created->catID());
 }
 
 TEST_F(CreateCategoryViewControllerTest, CreatedInTheDecoyVaultACategoryLandsInTheDecoyStoreAndSection) {
@@ -158,7 +158,7 @@ TEST_F(CreateCategoryViewControllerTest, CreatedInTheDecoyVaultACategoryLandsInT
     settleUntil([&] { return !delegate->events.empty(); });
     ASSERT_TRUE(delegate->created);
     EXPECT_EQ(delegate->created->context()->name(), decoy->name());
-    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), delegate->created->catID());
+    EXPECT_EQ(CurrentCategoryManager::sharedInstance()->category()->catID(), delegate->created->catID());
     ContextManagement::sharedInstance()->setFakeSafeState(false);
 }
 

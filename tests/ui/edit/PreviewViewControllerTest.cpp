@@ -31,7 +31,7 @@ protected:
         return out;
     }
     static std::shared_ptr<ITEM> templateStartingWith(const std::string& prefix) {
-        for (const auto& item : PreviewFactory::previewAvailableForUser())
+        for (const auto& item : PreviewFactory::sharedInstance()->previewAvailableForUser())
             if (item->ITEM_ID().value_or("").rfind(prefix, 0) == 0) return item;
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "items/SectionCategoryDataSource.h"
 #include "items/CategoryInteractionController.h"
+#include "items/CurrentCategoryManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -29,7 +30,8 @@ protected:
         door = std::make_shared<platform::UIViewController>();
         show(door);
         chooser = std::make_shared<SharingChooseCategoryViewController>(
-            receiver, SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews());
+            receiver, SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews(
+                CurrentCategoryManager::sharedInstance()));
         door->presentViewController(std::make_shared<platform::UINavigationController>(chooser), false);
         settle();
     }
