@@ -22,9 +22,24 @@ namespace {
 constexpr auto kWatchInterval = std::chrono::milliseconds(50);
 
 std::mutex fileSystemMutex;
+// The app's file system. The slot is made when a first file system is set,
+// so after the device folders its watcher reads, which making a file system
+// uses: when the process ends, the slot goes first and stops the watcher, even
+// if something else still holds the file system, so that the watcher never
+// reads what has gone.
+struct SharedFileSystemSlot {
+    std::shared_ptr<DropboxFileSystem> fileSystem;
+    ~SharedFileSystemSlot() {
+        if (fileSystem) fileSystem->stop();
+    }
+};
+
+bool slotMade = false;  // guarded by fileSystemMutex
+
 std::shared_ptr<DropboxFileSystem>& sharedFileSystemSlot() {
-    static std::shared_ptr<DropboxFileSystem> fileSystem;
-    return fileSystem;
+    static SharedFileSystemSlot slot;
+    slotMade = true;
+    return slot.fileSystem;
 }
 
 }  // namespace
@@ -70,13 +85,14 @@ void DropboxFileSystem::stop() {
 
 std::shared_ptr<DropboxFileSystem> DropboxFileSystem::sharedFileSystem() {
     std::lock_guard lock(fileSystemMutex);
-    return sharedFileSystemSlot();
+    return slotMade ? sharedFileSystemSlot() : nullptr;
 }
 
 void DropboxFileSystem::setSharedFileSystem(std::shared_ptr<DropboxFileSystem> fileSystem) {
     std::shared_ptr<DropboxFileSystem> previous;
     {
         std::lock_guard lock(fileSystemMutex);
+        if (!fileSystem && !slotMade) return;
         previous = std::exchange(sharedFileSystemSlot(), std::move(fileSystem));
     }
     if (previous) previous->stop();
