@@ -22,6 +22,7 @@
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/Vault.h"
 
 namespace kestrin::bench {
 
@@ -38,7 +39,7 @@ public:
         local->loadContextMasterKeyInMemoryWithUserPassword(std::string("2468"));
         auto keys = std::make_shared<DataKeyFactory::KeyMap>();
         keys->emplace(CryptoHelper::getDeviceID(), SecureBytes::fromString("0123456789abcdef0123456789ABCDEF"));
-        DataKeyFactory::sharedInstance()->setAvailableKeys(keys);
+        Vault::app()->dataKeys()->setAvailableKeys(keys);
         for (size_t c = 0; c < categoryIDs.size(); ++c) {
             auto category = std::dynamic_pointer_cast<CATEGORY>(
                 local->moc()->insertNewObjectForEntityForName(CATEGORY::kEntityName));
@@ -50,7 +51,7 @@ public:
     ~BenchVaultDevice() {
         local.reset();
         ContextManagement::resetSharedInstance();
-        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+        Vault::app()->dataKeys()->removeDataKeyFromMemory();
     }
     BenchVaultDevice(const BenchVaultDevice&) = delete;
     BenchVaultDevice& operator=(const BenchVaultDevice&) = delete;

@@ -22,6 +22,7 @@
 #include "crypto/MasterKeyManagement.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "store/NSURL+file_information.h"
+#include "store/Vault.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void writeFile(const fs::path& path, uint64_t size, uint64_t seed, bool compress
 // The vault device with its files, made once for the whole run.
 struct BackupBench {
     BackupBench() : device("backup", {}) {
-        kestrin::MasterKeyManagement::sharedInstance()->setMasterKey(kestrin::SecureBytes::fromString(
+        kestrin::Vault::app()->masterKeys()->setMasterKey(kestrin::SecureBytes::fromString(
             "0123456789abcdef0123456789abcdef"));
         tree = device.local->contextRootDirectoryPath();
         for (size_t i = 0; i < kSmallFiles; ++i) {

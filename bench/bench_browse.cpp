@@ -62,6 +62,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "store/AuthenticationManagement.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "ui/browse/BrowseStoryboards.h"
 #include "ui/cards/CardView.h"
@@ -95,7 +96,7 @@ double secondsSince(Clock::time_point start) {
 // screens registered, the UI stand-in's animations immediate.
 struct BrowseDevice : bench::BenchVaultDevice {
     explicit BrowseDevice(int items) : BenchVaultDevice("browse", bench::numberedCategories(kCategories)) {
-        AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+        Vault::app()->authentication()->setIsLoggued(true);
         registerItemImages(std::make_shared<XibCardLayout>());
         const auto start = Clock::now();
         // Committed in batches, as an import would: one store transaction per batch.
@@ -125,7 +126,7 @@ struct BrowseDevice : bench::BenchVaultDevice {
     ~BrowseDevice() {
         platform::MainRunLoop::reset();
         platform::Clock::useReal();
-        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+        Vault::app()->authentication()->setIsLoggued(false);
     }
     // The "All" view's list as the vault answers it: the records, each
     // item's controller made when the item is first asked for.
@@ -482,7 +483,7 @@ void BM_DecodeScreenfulFloor(benchmark::State& state) {
         for (const auto& step : run.steps) {
             for (const auto& [url, deviceID] : step.incoming) {
                 auto image =
-                    file_structure::imageEncryptedWithDeviceID(url, deviceID, *DataKeyFactory::sharedInstance());
+                    file_structure::imageEncryptedWithDeviceID(url, deviceID, *Vault::app()->dataKeys());
                 ++cards;
                 if (image && image->cgImage()) ++decoded;
             }

@@ -17,6 +17,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "shell/ExtensionSharedGroupManager.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 namespace {
@@ -29,9 +30,9 @@ class ExportDevice : public bench::BenchVaultDevice {
 public:
     ExportDevice() : bench::BenchVaultDevice("door-export", bench::numberedCategories(4)) {
         committed = createWebLogins(kLogins, 0);
-        auto key = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(std::string("2468"),
+        auto key = MasterKeyManagement::generateKeyDataWithPassword(std::string("2468"),
                                                                                     std::string("FourDigitController"));
-        keyFileSaved = key && DataKeyFactory::sharedInstance()->saveDataKeysWithMasterKey(
+        keyFileSaved = key && Vault::app()->dataKeys()->saveDataKeysWithMasterKey(
                                   key->span(), DataKeyFactory::mainKeyFilePath(), nullptr);
     }
     bool ready() const { return committed == kLogins && keyFileSaved; }

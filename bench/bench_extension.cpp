@@ -45,6 +45,7 @@
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UITableView.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 #include "ui/extension/ExtensionItemsListViewController.h"
 
 namespace kestrin {
@@ -85,7 +86,7 @@ public:
                          kExtensionDeviceIDKey);
         suite->synchronize();
         const SecureBytes master =
-            CryptoHelper::sharedInstance()->hmaSH1Salt(kDeviceID, ExtensionSharedGroupManager::kIterations, kPIN);
+            Vault::app()->cipher()->hmaSH1Salt(kDeviceID, ExtensionSharedGroupManager::kIterations, kPIN);
         encryptedKey = encrypted(kDataKey, master.span());
         const std::string dataKey = kDataKey;
         platform::Value::Dictionary items;

@@ -54,6 +54,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "media/PhotoLibraryImportQueue.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "ui/pictures/ImportMediaManager.h"
 
 namespace fs = std::filesystem;
@@ -117,7 +118,7 @@ bool codecFloor(const std::vector<fs::path>& files, const fs::path& destination,
         auto encoded = pixels ? platform::ImageEncoder::jpeg(*pixels, 0.7) : std::nullopt;
         ok = ok && encoded &&
              file_structure::encryptAndWrite(destination / file.filename(), *encoded, deviceID,
-                                             *DataKeyFactory::sharedInstance());
+                                             *Vault::app()->dataKeys());
     }
     return ok;
 }
@@ -260,7 +261,7 @@ double codecFloorOnWorkersMs(const std::vector<fs::path>& files, const file_stru
                     auto pixels = data ? platform::ImageDecoder::decodeWithin(*data, ImportMediaManager::kMaxPixels)
                                        : nullptr;
                     auto encoded = pixels ? platform::ImageEncoder::jpeg(*pixels, 0.7) : std::nullopt;
-                    if (!encoded || !Crypto::encrypWithDeviceIDIfNecessary(*encoded, deviceID, *DataKeyFactory::sharedInstance())) ok = false;
+                    if (!encoded || !Crypto::encrypWithDeviceIDIfNecessary(*encoded, deviceID, *Vault::app()->dataKeys())) ok = false;
                 }
             });
     }
@@ -434,7 +435,7 @@ void BM_StoreStreamedEncryption(benchmark::State& state) {
             state.ResumeTiming();
             for (const auto& copy : copies)
                 file_structure::moveAndEncryptFile(destination / copy.filename(), copy, deviceID,
-                                                   *DataKeyFactory::sharedInstance(),
+                                                   *Vault::app()->dataKeys(),
                                                    [&](bool success) { ok = ok && success; });
             state.PauseTiming();
             peak = std::max(peak, bench::peakResidentSinceResetKiB());

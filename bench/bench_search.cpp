@@ -46,6 +46,7 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ struct FloorSetup {
         : items(static_cast<int>(state.range(0))),
           device(deviceWith(items)),
           database(device.local->dataBasePath()),
-          key(DataKeyFactory::sharedInstance()->getDataKeyForDevice(CryptoHelper::getDeviceID())),
+          key(Vault::app()->dataKeys()->getDataKeyForDevice(CryptoHelper::getDeviceID())),
           cipher(key ? *key : SecureBytes()) {
         if (!device.ok) state.SkipWithError("not every item was made");
         if (!key) state.SkipWithError("no data key");

@@ -23,6 +23,7 @@
 #include "store/ITEM+File_Representation.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct BenchDevice : bench::BenchDeviceFolder {
     BenchDevice() : BenchDeviceFolder("") {
         auto keys = std::make_shared<DataKeyFactory::KeyMap>();
         keys->emplace(kDevice, SecureBytes::fromString(kDataKey));
-        DataKeyFactory::sharedInstance()->setAvailableKeys(keys);
+        Vault::app()->dataKeys()->setAvailableKeys(keys);
         store = ContextObject::contextWithName("Bench");
         store->regenerateAllContextPath();
         ContextManagement::sharedInstance()->managedObjectContextForType(store, nullptr);
@@ -69,7 +70,7 @@ void writeDocument(const fs::path& path, size_t size) {
 }
 
 std::shared_ptr<ITEM> makeItem(platform::NSManagedObjectContext& context, int index) {
-    auto files = EncFileManagement::sharedInstance();
+    auto files = Vault::app()->files();
     auto item = std::dynamic_pointer_cast<ITEM>(context.insertNewObjectForEntityForName(ITEM::kEntityName));
     const std::string id = "ITEM-" + std::to_string(index);
     item->setITEM_ID(id);
@@ -112,10 +113,10 @@ void BM_LargeDocument(benchmark::State& state) {
         state.ResumeTiming();
 
         bool moved = false;
-        file_structure::moveAndEncryptFile(stored, source, std::string(kDevice), *DataKeyFactory::sharedInstance(),
+        file_structure::moveAndEncryptFile(stored, source, std::string(kDevice), *Vault::app()->dataKeys(),
                                            [&](bool ok) { moved = ok; });
         bool decrypted = file_structure::copyFileInClearAtURL(stored, preview, std::string(kDevice),
-                                                              *DataKeyFactory::sharedInstance());
+                                                              *Vault::app()->dataKeys());
 
         state.PauseTiming();
         const long peak = peakResidentSinceResetKiB();

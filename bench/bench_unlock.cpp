@@ -32,6 +32,7 @@
 #include "store/PasswordClass.h"
 #include "store/PasswordClassFake.h"
 #include "store/PasswordClassMain.h"
+#include "store/Vault.h"
 #include "ui/auth/LoginController.h"
 #include "ui/auth/tripin/TripinPassword.h"
 
@@ -88,8 +89,8 @@ void BM_FloorDeriveAndReadKeyFile(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        auto key = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(std::string(kPIN), type);
-        auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(path, key->span());
+        auto key = MasterKeyManagement::generateKeyDataWithPassword(std::string(kPIN), type);
+        auto keys = DataKeyFactory::getDataKeysFromFileAtPath(path, key->span());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!keys || keys->empty()) return state.SkipWithError("the PIN did not open the key file");
         benchmark::DoNotOptimize(keys);
@@ -144,10 +145,10 @@ void BM_FloorUnlockWithTheLoginsOwnDerivations(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        auto key = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(std::string(kPIN), type);
-        auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(path, key->span());
+        auto key = MasterKeyManagement::generateKeyDataWithPassword(std::string(kPIN), type);
+        auto keys = DataKeyFactory::getDataKeysFromFileAtPath(path, key->span());
         for (const auto& salt : salts)
-            benchmark::DoNotOptimize(CryptoHelper::sharedInstance()->hmaSH1Salt(salt, iterations, std::string(kPIN)));
+            benchmark::DoNotOptimize(Vault::app()->cipher()->hmaSH1Salt(salt, iterations, std::string(kPIN)));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!keys || keys->empty()) return state.SkipWithError("the PIN did not open the key file");
     }
@@ -220,8 +221,8 @@ private:
 
 // Whether the reading opens the key file, as the bare check does it.
 bool opensKeyFile(const std::string& reading) {
-    auto key = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(reading, PasswordTypes::mainPasswordType());
-    auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), key->span());
+    auto key = MasterKeyManagement::generateKeyDataWithPassword(reading, PasswordTypes::mainPasswordType());
+    auto keys = DataKeyFactory::getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), key->span());
     return keys && !keys->empty();
 }
 

@@ -31,6 +31,7 @@
 #include "shell/UpgradeManager.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::span<const uint8_t> keySpan(const std::string& key) {
 void useKey(const std::string& key) {
     auto keys = std::make_shared<DataKeyFactory::KeyMap>();
     keys->emplace(CryptoHelper::getDeviceID(), SecureBytes::fromString(key));
-    DataKeyFactory::sharedInstance()->setAvailableKeys(keys);
+    Vault::app()->dataKeys()->setAvailableKeys(keys);
 }
 
 // One vault for both measures, its items sealed with the old form, made once

@@ -30,6 +30,7 @@
 #include "bench/BenchVaultDevice.h"
 #include "crypto/DataKeyFactory.h"
 #include "items/ItemICFactory.h"
+#include "store/Vault.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "ui/viewer/CustomQuickLookControllerDelegate.h"
 #include "ui/viewer/CustomQuickLookDetailViewController.h"
@@ -151,7 +152,7 @@ struct PagingDevice : bench::BenchVaultDevice {
                 throw std::runtime_error("cannot store picture item " + std::to_string(i));
             const auto thumbnail = item->urlForFileType(FileTypeImageThumbnail);
             if (!thumbnail || !file_structure::saveImage(*thumbnail, thumbnails[p], 1, item->deviceID(),
-                                                         *DataKeyFactory::sharedInstance()))
+                                                         *Vault::app()->dataKeys()))
                 throw std::runtime_error("cannot store the thumbnail of item " + std::to_string(i));
             items.push_back(item);
         }
@@ -224,7 +225,7 @@ bool pageForward(CustomQuickLookController& viewer) {
 bool decodeAndScale(ItemInterationController& item) {
     const auto url = item.urlForFileType(FileTypeFileDocument);
     if (!url) return false;
-    auto bytes = file_structure::unecryptedDataWithDeviceID(*url, item.deviceID(), *DataKeyFactory::sharedInstance());
+    auto bytes = file_structure::unecryptedDataWithDeviceID(*url, item.deviceID(), *Vault::app()->dataKeys());
     if (!bytes) return false;
     auto pixels = platform::ImageDecoder::decode(*bytes);
     auto screen = screenContext();

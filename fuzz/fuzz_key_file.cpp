@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto path = kestrin::fuzz::scratchFolder() / "keys";
     if (!kestrin::fuzz::writeInput(path, data, size)) return 0;
     (void)kestrin::KeyFile::readDictionary(path);
-    (void)kestrin::DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(path, masterKey);
+    (void)kestrin::DataKeyFactory::getDataKeysFromFileAtPath(path, masterKey);
     std::filesystem::remove(path);
     return 0;
 }

@@ -27,9 +27,9 @@ bool PasswordUtility::isPasswordGood(const std::optional<std::string>& password,
 
 bool PasswordUtility::isPasswordGoodNewGeneration(const std::optional<std::string>& password,
                                                   const std::optional<std::string>& passwordType) {
-    auto masterKey = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, passwordType);
+    auto masterKey = MasterKeyManagement::generateKeyDataWithPassword(password, passwordType);
     if (!masterKey) return false;
-    auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(),
+    auto keys = DataKeyFactory::getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(),
                                                                             masterKey->span());
     return keys && !keys->empty();
 }

@@ -21,7 +21,7 @@ VaultCodeChecker::VaultCodeChecker(bool acceptsDecoy)
     : VaultCodeChecker(
           acceptsDecoy,
           [](const std::string& code, const std::optional<std::string>& type) {
-              return MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(code, type);
+              return MasterKeyManagement::generateKeyDataWithPassword(code, type);
           },
           [](const std::filesystem::path& path) { return VaultKeyFileDamage::read(path); }) {}
 
@@ -68,7 +68,7 @@ std::optional<std::size_t> VaultCodeChecker::mainReading(const std::vector<std::
     // The current form first: a right code then costs one derivation, and the
     // key file is the one already read.
     const std::optional<std::string> type = PasswordClass::mainPassword()->passwordType();
-    auto factory = DataKeyFactory::sharedInstance();
+    auto factory = Vault::app()->dataKeys();
     for (std::size_t i = 0; i < readings.size(); ++i) {
         if (readings[i].empty()) continue;
         keys[i] = derive_(readings[i], type);

@@ -14,6 +14,7 @@
 #include "platform/log/DDLog.h"
 #include "store/AuthenticationManagement.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 namespace {
@@ -125,7 +126,7 @@ void WrongLoginItems::load() {
 void WrongLoginItems::followLogin() {
     std::weak_ptr<WrongLoginItems> weak;
     if (auto self = sharedSlot(); self.get() == this) weak = self;
-    loginObserver_ = AuthenticationManagement::sharedInstance()->addObserverForKey(
+    loginObserver_ = Vault::app()->authentication()->addObserverForKey(
         AuthenticationManagement::kIsAuthenticatedKey, [weak](const std::string&, bool prior) {
             if (prior) return;
             if (auto self = weak.lock()) self->loginChanged();
@@ -140,9 +141,9 @@ void WrongLoginItems::loginChanged() {
         return;
     }
     // Only the main vault's key opens the records; the decoy vault never shows them.
-    if (isOpen() || AuthenticationManagement::sharedInstance()->keyFilePath() != EncFileManagement::fileAppKeys())
+    if (isOpen() || Vault::app()->authentication()->keyFilePath() != EncFileManagement::fileAppKeys())
         return;
-    if (auto dataKey = DataKeyFactory::sharedInstance()->getDataKeyForDevice(CryptoHelper::getDeviceID()))
+    if (auto dataKey = Vault::app()->dataKeys()->getDataKeyForDevice(CryptoHelper::getDeviceID()))
         openWithDataKey(dataKey->span());
 }
 

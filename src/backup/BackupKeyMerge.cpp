@@ -9,6 +9,7 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -26,9 +27,9 @@ bool BackupKeyMerge::mergeKeys(const DataKeyFactory::KeyMap& keys, const std::sh
 
 bool BackupKeyMerge::mergeKeysIntoFile(const DataKeyFactory::KeyMap& keys, const std::filesystem::path& path) {
     if (keys.empty()) return false;
-    const auto masterKey = MasterKeyManagement::sharedInstance()->masterKey();
+    const auto masterKey = Vault::app()->masterKeys()->masterKey();
     if (!masterKey || masterKey->empty()) return false;
-    auto factory = DataKeyFactory::sharedInstance();
+    auto factory = Vault::app()->dataKeys();
     platform::Error error;
     if (!factory->mergeDataKeyAtPath(path, masterKey->span(), keys, &error)) {
         const bool conflictOnly = error.domain == Encryption::ZMErrorDomain && error.code == Encryption::ZMErrorKeyConflictingForDevice;
@@ -42,10 +43,10 @@ bool BackupKeyMerge::mergeKeysIntoFile(const DataKeyFactory::KeyMap& keys, const
 std::optional<DataKeyFactory::KeyMap> BackupKeyMerge::openOlderKeyFile(const std::filesystem::path& source,
                                                                        const std::string& password) {
     // The digest is key material: wiped when done.
-    std::string digestText = CryptoHelper::sharedInstance()->sha256(password);
+    std::string digestText = Vault::app()->cipher()->sha256(password);
     const SecureBytes digest = SecureBytes::fromString(digestText);
     auto found = DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(source, digestText);
-    if (!found || found->empty()) found = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(source, digest.span());
+    if (!found || found->empty()) found = DataKeyFactory::getDataKeysFromFileAtPath(source, digest.span());
     if (!found || found->empty())
         found = DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(source, CryptoSettings::legacyBackupKey());
     secureZero(digestText.data(), digestText.size());
@@ -55,7 +56,7 @@ std::optional<DataKeyFactory::KeyMap> BackupKeyMerge::openOlderKeyFile(const std
 
 bool BackupKeyMerge::mergeOlderKeyFileIntoFile(const std::filesystem::path& source, const std::string& password,
                                                const std::filesystem::path& keyFile) {
-    const auto masterKey = MasterKeyManagement::sharedInstance()->masterKey();
+    const auto masterKey = Vault::app()->masterKeys()->masterKey();
     if (!masterKey || masterKey->empty()) return false;
     const auto keys = openOlderKeyFile(source, password);
     if (!keys) {

@@ -7,6 +7,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/log/DDLog.h"
 #include "store/ErrorManagement.h"
+#include "store/Vault.h"
 
 namespace fs = std::filesystem;
 
@@ -87,7 +88,7 @@ std::optional<std::string> BackupTaskRunner::restoreFiles(const Arguments& argum
         if (step || !fs::is_directory(folder, step)) continue;
         const fs::path destination = folder / parts->second;
         fs::rename(entry, destination, step);
-        if (!step) CryptoHelper::sharedInstance()->activateHardwareProtectionForFileAtPath(destination);
+        if (!step) Vault::app()->cipher()->activateHardwareProtectionForFileAtPath(destination);
     }
     return std::nullopt;
 }

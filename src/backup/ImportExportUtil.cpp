@@ -15,6 +15,7 @@
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_information.h"
+#include "store/Vault.h"
 #include "store/ZippingHelper.h"
 
 namespace fs = std::filesystem;
@@ -37,17 +38,17 @@ bool unpackedEnough(bool unpacked, const fs::path& destination) {
 }  // namespace
 
 SecureBytes ImportExportUtil::backupEncryptionKeyWithPassword(const std::string& password) {
-    return CryptoHelper::sharedInstance()->hmaSH1Salt(CryptoSettings::backupSalt(), kBackupKeyRounds, password);
+    return Vault::app()->cipher()->hmaSH1Salt(CryptoSettings::backupSalt(), kBackupKeyRounds, password);
 }
 
 SecureBytes ImportExportUtil::backupEncryptionKeyDefaultPasswordAndSalt(const std::string& passcode,
                                                                         const std::string& salt) {
-    return CryptoHelper::sharedInstance()->hmaSH1Salt(salt, kBackupKeyRounds, passcode);
+    return Vault::app()->cipher()->hmaSH1Salt(salt, kBackupKeyRounds, passcode);
 }
 
 SecureBytes ImportExportUtil::backupEncryptionKeyDefaultTripinPasswordAndSalt(const std::string& candidate,
                                                                               const std::string& salt) {
-    return CryptoHelper::sharedInstance()->hmaSH1Salt(salt, kTriPinKeyRounds, candidate);
+    return Vault::app()->cipher()->hmaSH1Salt(salt, kTriPinKeyRounds, candidate);
 }
 
 fs::path ImportExportUtil::dataKeyURLWithRoot(const fs::path& root) { return root / kKeysEntry; }

@@ -16,7 +16,6 @@
 #include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/foundation/Singleton.h"
 #include "platform/foundation/UnicodeText.h"
 
 namespace kestrin {
@@ -40,12 +39,6 @@ std::optional<std::string> utf8Text(platform::Bytes&& bytes) {
 }
 
 }  // namespace
-
-std::shared_ptr<CryptoHelper> CryptoHelper::sharedInstance() {
-    // Lives as long as the process.
-    static platform::Singleton<CryptoHelper> shared;
-    return shared.get();
-}
 
 SecureBytes CryptoHelper::hmaSH1Salt(const std::string& salt, int iterationNB, const std::string& userPassword) const {
     std::size_t saltLength = std::min(platform::unicode::utf16Length(salt), salt.size());

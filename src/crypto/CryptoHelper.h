@@ -21,8 +21,6 @@ public:
     // The standard user default that holds the device identifier.
     static constexpr const char* kDeviceUUIDKey = "DEVICE_UUID";
 
-    static std::shared_ptr<CryptoHelper> sharedInstance();
-
     CryptoHelper() = default;
 
     // 32 bytes of PBKDF2-HMAC-SHA1. Password: its UTF-8 bytes up to the first

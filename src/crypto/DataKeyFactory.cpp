@@ -12,7 +12,6 @@
 #include "crypto/OpenSSLCipher.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/MutexLock.h"
-#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 
 namespace kestrin {
@@ -48,12 +47,6 @@ std::optional<platform::Bytes> encryptKey(const SecureBytes& clear, std::span<co
 }
 
 }  // namespace
-
-std::shared_ptr<DataKeyFactory> DataKeyFactory::sharedInstance() {
-    // Lives as long as the process.
-    static platform::Singleton<DataKeyFactory> shared;
-    return shared.get();
-}
 
 DataKeyFactory::DataKeyFactory(std::filesystem::path mainKeyFile) : mainKeyFile_(std::move(mainKeyFile)) {}
 

@@ -33,10 +33,6 @@ public:
     // The device name of the built-in configuration key; never in a key file.
     static constexpr const char* kConfigurationDeviceID = "RXDJ-CTH";
 
-    // The process's key holder, whose main key file is the device's
-    // (mainKeyFilePath, followed when the device folder moves).
-    static std::shared_ptr<DataKeyFactory> sharedInstance();
-
     // A key holder whose main key file is `mainKeyFile` (the device's when empty).
     explicit DataKeyFactory(std::filesystem::path mainKeyFile = {});
     DataKeyFactory(const DataKeyFactory&) = delete;

@@ -5,7 +5,6 @@
 #include "crypto/LegacyKeyText.h"
 #include "crypto/PasswordTypes.h"
 #include "platform/foundation/MutexLock.h"
-#include "platform/foundation/Singleton.h"
 
 namespace kestrin {
 
@@ -21,13 +20,6 @@ void wipeInPlace(const std::shared_ptr<SecureBytes>& key) {
 }
 
 }  // namespace
-
-std::shared_ptr<MasterKeyManagement> MasterKeyManagement::sharedInstance() {
-    // Lives as long as the process, on the process's data keys.
-    static platform::Singleton<MasterKeyManagement> shared(
-        nullptr, [] { return std::make_shared<MasterKeyManagement>(DataKeyFactory::sharedInstance()); });
-    return shared.get();
-}
 
 MasterKeyManagement::MasterKeyManagement(std::shared_ptr<DataKeyFactory> dataKeys) : dataKeys_(std::move(dataKeys)) {}
 

@@ -22,9 +22,6 @@ class MasterKeyManagement {
 public:
     using Key = std::shared_ptr<const SecureBytes>;
 
-    // The process's master key, whose unload drops the process's data keys.
-    static std::shared_ptr<MasterKeyManagement> sharedInstance();
-
     // A master key holder whose unload also drops the keys of `dataKeys`.
     explicit MasterKeyManagement(std::shared_ptr<DataKeyFactory> dataKeys);
     MasterKeyManagement(const MasterKeyManagement&) = delete;

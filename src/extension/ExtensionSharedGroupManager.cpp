@@ -15,6 +15,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TextFolding.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin::extension {
 
@@ -66,7 +67,7 @@ bool ExtensionSharedGroupManager::isPasswordGood(const std::string& password) {
                                std::optional<std::string>(PasswordTypes::kTriPin)
                            ? kTriPinIterations
                            : kIterations;
-    const SecureBytes masterKey = CryptoHelper::sharedInstance()->hmaSH1Salt(salt, rounds, password);
+    const SecureBytes masterKey = Vault::app()->cipher()->hmaSH1Salt(salt, rounds, password);
     std::map<std::string, SecureBytes> keys;
     PreparedCiphers ciphers;
     for (const auto& [deviceID, encrypted] : file->keys()) {

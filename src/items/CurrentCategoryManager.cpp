@@ -14,14 +14,16 @@
 #include "platform/log/DDLog.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
 namespace {
 platform::Singleton<CurrentCategoryManager>& shared() {
     static platform::Singleton<CurrentCategoryManager> manager(&CoreSingletons::group(), [] {
-        // The process's composition: the app's vault and the login state.
-        auto made = std::make_shared<CurrentCategoryManager>(Vault::app(), AuthenticationManagement::sharedInstance());
+        // The process's composition: the app's vault and its login state.
+        auto vault = Vault::app();
+        auto made = std::make_shared<CurrentCategoryManager>(vault, vault->authentication());
         // The category password slot works on the category made current here.
         CategoryPasswordBridge::install(made);
         return made;

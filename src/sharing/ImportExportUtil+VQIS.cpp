@@ -27,6 +27,7 @@
 #include "store/ItemFileObject.h"
 #include "store/OutsideFileBound.h"
 #include "store/StoreDataModel.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "store/ZippingHelper.h"
 
@@ -142,7 +143,7 @@ ImportExportUtil::ImportExportUtil(Services services) : services_(std::move(serv
 
 SecureBytes ImportExportUtil::sharingEncryptionKeyWithSaltWithPassword(const std::string& salt,
                                                                        const std::string& password) {
-    return CryptoHelper::sharedInstance()->hmaSH1Salt(salt, kShareKeyRounds, password);
+    return Vault::app()->cipher()->hmaSH1Salt(salt, kShareKeyRounds, password);
 }
 
 std::string ImportExportUtil::packageNameForItemCount(int64_t count) {

@@ -8,13 +8,14 @@
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
 VQIS::ImportExportUtil::Services SharingPackageServices::live() {
     VQIS::ImportExportUtil::Services services;
     services.dataKeyForDevice = [](const std::string& deviceID) {
-        return DataKeyFactory::sharedInstance()->getDataKeyForDevice(deviceID);
+        return Vault::app()->dataKeys()->getDataKeyForDevice(deviceID);
     };
     services.thisDeviceID = [] { return CryptoHelper::getDeviceID(); };
     services.isItemIdentifierTaken = [](const std::string& itemID) {

@@ -11,6 +11,7 @@
 #include "store/CATEGORY.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -21,7 +22,7 @@ StoreSharingImportMover::Services StoreSharingImportMover::live(
     services.openImportStore = SharingPackageServices::live().openImportStore;
     services.removeRestoreFolder = [] {
         if (const auto folder = EncFileManagement::dirRestoreBackup())
-            EncFileManagement::sharedInstance()->removeFileWithErrorManagementAtPath(*folder);
+            Vault::app()->files()->removeFileWithErrorManagementAtPath(*folder);
     };
     services.folderLock = &archiveFolderFlight();
     return services;

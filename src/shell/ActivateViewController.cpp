@@ -9,6 +9,7 @@
 #include "shell/InstallTryAgainAlert.h"
 #include "store/ContextKey.h"
 #include "store/ContextManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -76,7 +77,7 @@ void ActivateViewController::fetchEnded(bool success, const std::optional<Instal
     contextKey_ = result ? result->contextKey : nullptr;
     if (!contextKey_) return done();
     const auto device = contextKey_->device_UUID();
-    if (device && DataKeyFactory::sharedInstance()->hasDataKeyForDevice(*device)) {
+    if (device && Vault::app()->dataKeys()->hasDataKeyForDevice(*device)) {
         setLayoutWaitingWithText(platform::NSLocalizedString(kOptimizingText));
         return finishInstallation();
     }

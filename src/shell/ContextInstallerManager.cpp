@@ -24,6 +24,7 @@
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
 #include "store/RemoteContextKind.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -341,7 +342,7 @@ void ContextInstallerManager::finishFetchedStore(Progress progress, FetchComplet
     Keys::addMissingContextKeyFilesIntoDBWithCompletion(*store, nullptr);
     auto records = Keys::contextKeys(*store);
     if (records && !records->empty()) {
-        MasterKeyManagement::Key vaultKey = MasterKeyManagement::sharedInstance()->masterKey();
+        MasterKeyManagement::Key vaultKey = Vault::app()->masterKeys()->masterKey();
         if (!password_ || !passwordType_ || !vaultKey || vaultKey->empty()) {
             DDLogError("the keys of {} cannot be imported: no passcode or no open vault", store->name());
             return completion(false, errorResult(platform::NSLocalizedString(kNoKeyOpenedText)));
@@ -366,7 +367,7 @@ void ContextInstallerManager::finishFetchedStore(Progress progress, FetchComplet
 void ContextInstallerManager::removeRestoreFolder() {
     restoreFolderPending_ = false;
     const std::filesystem::path folder = EncFileManagement::dirTemp() / EncFileManagement::kRestoreFolderName;
-    EncFileManagement::sharedInstance()->removeFileWithErrorManagementAtPath(folder);
+    Vault::app()->files()->removeFileWithErrorManagementAtPath(folder);
 }
 
 }  // namespace kestrin

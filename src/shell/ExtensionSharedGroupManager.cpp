@@ -185,12 +185,12 @@ bool ExtensionSharedGroupManager::loadDataKeysFromSharedContextWithPassword(
     for (const auto& [deviceID, value] : encrypted) {
         if (!value.data() && !value.string()) return false;
     }
-    std::optional<SecureBytes> passwordKey = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(
+    std::optional<SecureBytes> passwordKey = MasterKeyManagement::generateKeyDataWithPassword(
         password, ExtensionSharedPreferencesManager::sharedPreferencePasswordType());
     if (!passwordKey) return false;
     // Opened exactly as the key file is, so the check accepts what the app does.
     std::optional<DataKeyFactory::KeyMap> keys =
-        DataKeyFactory::sharedInstance()->getDataKeysFromDictionary(encrypted, passwordKey->span());
+        DataKeyFactory::getDataKeysFromDictionary(encrypted, passwordKey->span());
     if (!keys || keys->size() != encrypted.size()) return false;
     for (const auto& [deviceID, key] : *keys) {
         if (key.empty()) return false;

@@ -18,6 +18,7 @@
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/RemoteContextKind.h"
+#include "store/Vault.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
 
 namespace kestrin {
@@ -85,7 +86,7 @@ void SupportDiagnostics::gather(Variant variant, const std::string& bugDescripti
         if (store && isUserStoreName(store->name()))
             d->allContextsItemsCount[store->name()] = management->itemCountInContext(*store, nullptr);
     }
-    d->keyStatus = DataKeyFactory::sharedInstance()->keyStatus();
+    d->keyStatus = Vault::app()->dataKeys()->keyStatus();
 
     // The folder walks (store folder sizes, newest backups) run on a worker.
     std::optional<std::filesystem::path> storesFolder = EncFileManagement::dirLocalContainer();

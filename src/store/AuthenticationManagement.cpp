@@ -8,13 +8,13 @@
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/MutexLock.h"
-#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/ProcessServices.h"
 #include "store/Vault.h"
 #include "store/VaultKeyFile.h"
 
@@ -63,16 +63,6 @@ std::optional<platform::Error> damageOfCurrentVault(const ContextManagement& reg
 
 }  // namespace
 
-std::shared_ptr<AuthenticationManagement> AuthenticationManagement::sharedInstance() {
-    platform::assertMainQueue();
-    // Lives as long as the process, on the process's key holders.
-    static platform::Singleton<AuthenticationManagement> shared(nullptr, [] {
-        return std::make_shared<AuthenticationManagement>(MasterKeyManagement::sharedInstance(),
-                                                          DataKeyFactory::sharedInstance());
-    });
-    return shared.get();
-}
-
 AuthenticationManagement::AuthenticationManagement(std::shared_ptr<MasterKeyManagement> masterKeys,
                                                    std::shared_ptr<DataKeyFactory> dataKeys)
     : masterKeys_(std::move(masterKeys)), dataKeys_(std::move(dataKeys)) {}
@@ -86,14 +76,15 @@ bool AuthenticationManagement::hasKeysInMemory() const {
 bool AuthenticationManagement::isAuthenticated() {
     platform::assertMainQueue();
     // Asked per picture of a list: the two key holders straight, no vault made.
-    return sharedInstance()->hasKeysInMemory();
+    return ProcessServices::get().authentication->hasKeysInMemory();
 }
 
 bool AuthenticationManagement::isAuthenticatedForContext(const ContextObject& store) {
     platform::assertMainQueue();
     if (store.name() == ContextManagement::kConfigContextName) return true;
-    std::optional<std::filesystem::path> opened = sharedInstance()->keyFilePath();
-    return opened && *opened == currentStateKeyFile(*Vault::app()->stores());
+    const auto vault = Vault::app();
+    std::optional<std::filesystem::path> opened = vault->authentication()->keyFilePath();
+    return opened && *opened == currentStateKeyFile(*vault->stores());
 }
 
 bool AuthenticationManagement::authenticateWithMainPassword(const std::optional<std::string>& password,
@@ -135,8 +126,8 @@ bool AuthenticationManagement::authenticateWithDerivedKey(const std::string& pas
                                                           platform::Error* error) {
     platform::assertMainQueue();
     if (password.empty() || masterKey.empty()) return false;
-    auto instance = sharedInstance();
     const auto vault = Vault::app();
+    const auto& instance = vault->authentication();
     const std::filesystem::path keyFile = currentStateKeyFile(*vault->stores());
     // A missing key file yields no key: no passcode opens it.
     std::optional<DataKeyFactory::KeyMap> keys =
@@ -164,8 +155,8 @@ bool AuthenticationManagement::authenticateWithDerivedKey(const std::string& pas
 
 bool AuthenticationManagement::logOut() {
     platform::assertMainQueue();
-    auto instance = sharedInstance();
     const auto vault = Vault::app();
+    const auto& instance = vault->authentication();
     instance->setKeyFilePath(std::nullopt);
     // The release wipes the temporary keys of the cloud kinds too.
     vault->release();

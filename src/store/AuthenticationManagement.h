@@ -27,8 +27,8 @@ class MasterKeyManagement;
 // empties the app temporary folder except "BACKUP" and posts
 // "applicationDidLock". A failed login leaves the vault exactly as it was.
 // An instance reads the key holders it is made with; the static entry points
-// work on the process's login state (sharedInstance, on the process's key
-// holders) and the app's vault (Vault::app). Main thread, like the stores it
+// work on the app's vault (Vault::app) and its login state, which lives as
+// long as the process (ProcessServices). Main thread, like the stores it
 // unlocks.
 class AuthenticationManagement {
 public:
@@ -40,8 +40,6 @@ public:
     static constexpr const char* kDamagedKeyFileMessage = "the key file is damaged";
     // Context word of the reports of a login refused for damage.
     static constexpr const char* kLoginErrorContext = "login";
-
-    static std::shared_ptr<AuthenticationManagement> sharedInstance();
 
     // The login state of the vault whose master key and data keys these hold.
     AuthenticationManagement(std::shared_ptr<MasterKeyManagement> masterKeys, std::shared_ptr<DataKeyFactory> dataKeys);

@@ -23,6 +23,7 @@
 #include "store/StoreStartDelegate.h"
 #include "store/NSURL+file_information.h"
 #include "store/PasswordClassFake.h"
+#include "store/ProcessServices.h"
 #include "store/RemoteContextKind.h"
 #include "store/StoreDataModel.h"
 #include "store/VaultInstallation.h"
@@ -77,7 +78,7 @@ platform::Singleton<ContextManagement>& shared() {
     // is counted once the registry is let go, so that a count read before the
     // registry was taken never matches a registry let go since.
     static platform::Singleton<ContextManagement> management(
-        &CoreSingletons::group(), [] { return std::make_shared<ContextManagement>(DataKeyFactory::sharedInstance()); },
+        &CoreSingletons::group(), [] { return std::make_shared<ContextManagement>(ProcessServices::get().dataKeys); },
         [] {
             shared().reset();
             ++sharedGeneration();

@@ -22,6 +22,7 @@
 #include "store/NSDate+file_Representation.h"
 #include "store/NSURL+file_structure.h"
 #include "store/OutsideFileBound.h"
+#include "store/Vault.h"
 
 namespace kestrin::Keys {
 
@@ -32,9 +33,9 @@ namespace {
 constexpr const char* kRecordExtension = ".plist";
 
 // The data keys of the vault the store belongs to (its registry's); without
-// a store, the app's.
+// a store, the app's vault's.
 std::shared_ptr<DataKeyFactory> dataKeysOf(const std::shared_ptr<ContextObject>& store) {
-    return (store ? store->registry() : ContextManagement::sharedInstance())->dataKeys();
+    return store ? store->registry()->dataKeys() : Vault::app()->dataKeys();
 }
 
 std::optional<std::string> textOf(const platform::Value& value) {

@@ -22,6 +22,7 @@
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -388,8 +389,8 @@ int ContextObject::initDefaultCategory() {
 
 std::shared_ptr<ContextManagement> ContextObject::registry() const {
     if (auto entered = registry_.lock()) return entered;
-    // Not entered in a vault's registry (yet): the app's.
-    return ContextManagement::sharedInstance();
+    // Not entered in a vault's registry (yet): the app's vault's.
+    return Vault::app()->stores();
 }
 
 void ContextObject::releaseMoc() { registry()->unregisterContext(*this); }

@@ -12,6 +12,7 @@
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/RemoteContextKind.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -20,8 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The openers that name no registry serve the callers above the store: they
-// open in the app's.
-ContextManagement& appRegistry() { return *ContextManagement::sharedInstance(); }
+// open in the app's vault's.
+ContextManagement& appRegistry() { return *Vault::app()->stores(); }
 
 std::mutex& kindsMutex() {
     static std::mutex m;

@@ -9,7 +9,6 @@
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/ErrorManagement.h"
 #include "store/FolderCheckScope.h"
@@ -62,13 +61,6 @@ std::optional<fs::path> underCacheRoot(const char* name, bool nilOnFailure) {
 }
 
 }  // namespace
-
-std::shared_ptr<EncFileManagement> EncFileManagement::sharedInstance() {
-    // Lives as long as the process, on the process's data keys.
-    static platform::Singleton<EncFileManagement> shared(
-        nullptr, [] { return std::make_shared<EncFileManagement>(DataKeyFactory::sharedInstance()); });
-    return shared.get();
-}
 
 EncFileManagement::EncFileManagement(std::shared_ptr<DataKeyFactory> dataKeys) : dataKeys_(std::move(dataKeys)) {}
 

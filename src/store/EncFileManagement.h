@@ -67,9 +67,6 @@ public:
     static constexpr const char* kImageCountKey = "IMG_COUNT";
     static constexpr const char* kVideoCountKey = "VID_COUNT";
 
-    // The process's instance, on the process's data keys.
-    static std::shared_ptr<EncFileManagement> sharedInstance();
-
     // Encrypts and decrypts attribute values with the keys of `dataKeys`.
     explicit EncFileManagement(std::shared_ptr<DataKeyFactory> dataKeys);
     EncFileManagement(const EncFileManagement&) = delete;

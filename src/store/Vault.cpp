@@ -9,8 +9,10 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/ThreadAnnotations.h"
 #include "store/ContextManagement.h"
+#include "store/AuthenticationManagement.h"
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
+#include "store/ProcessServices.h"
 #include "store/VaultFileSystem.h"
 
 namespace kestrin {
@@ -24,37 +26,36 @@ const std::optional<std::string> kOwnPasscodeType;
 }  // namespace
 
 std::shared_ptr<Vault> Vault::app() {
-    // The composition of the app's vault: while the core moves to a vault
-    // handed down, the shared instances are the app's vault's services.
-    // The last one made is answered again while it is held and the shared
-    // instances are still the ones it holds; it is held weakly, so a reset's
-    // instances never outlive their last user because of it.
+    // The last one made is answered again while it is held and its registry
+    // is still the app's; it is held weakly, so a reset registry never
+    // outlives its last user because of it.
     static platform::Mutex mutex;
     static std::weak_ptr<Vault> last KESTRIN_GUARDED_BY(mutex);
-    // The vault is made outside the lock: making a shared instance may make
-    // the app's vault.
+    // The vault is made outside the lock: making the registry may make the
+    // app's vault.
     std::shared_ptr<Vault> held;
     {
         platform::MutexLock lock(mutex);
         held = last.lock();
     }
-    if (held && held->holdsProcessServices()) return held;
-    auto made = std::make_shared<Vault>(ProcessServices{});
+    if (held && held->holdsCurrentRegistry()) return held;
+    auto made = std::make_shared<Vault>(AppTag{});
     platform::MutexLock lock(mutex);
     last = made;
     return made;
 }
 
-bool Vault::holdsProcessServices() const {
+bool Vault::holdsCurrentRegistry() const {
     return registryGeneration_ == ContextManagement::sharedInstanceGeneration();
 }
 
-Vault::Vault(ProcessServices)
+Vault::Vault(AppTag)
     : fileSystem_(VaultFileSystem::device()),
-      dataKeys_(DataKeyFactory::sharedInstance()),
-      masterKeys_(MasterKeyManagement::sharedInstance()),
-      cipher_(CryptoHelper::sharedInstance()),
-      files_(EncFileManagement::sharedInstance()),
+      dataKeys_(ProcessServices::get().dataKeys),
+      masterKeys_(ProcessServices::get().masterKeys),
+      cipher_(ProcessServices::get().cipher),
+      files_(ProcessServices::get().files),
+      authentication_(ProcessServices::get().authentication),
       registryGeneration_(ContextManagement::sharedInstanceGeneration()),
       stores_(ContextManagement::sharedInstance()) {}
 
@@ -66,6 +67,7 @@ Vault::Vault(const std::filesystem::path& root, std::shared_ptr<VaultFileSystem>
       masterKeys_(std::make_shared<MasterKeyManagement>(dataKeys_)),
       cipher_(std::make_shared<CryptoHelper>()),
       files_(std::make_shared<EncFileManagement>(dataKeys_)),
+      authentication_(std::make_shared<AuthenticationManagement>(masterKeys_, dataKeys_)),
       stores_(std::make_shared<ContextManagement>(dataKeys_)) {
     dataKeys_->setKeyFileWriter(VaultFileSystem::keyFileWriter(fileSystem_));
     platform::NSFileManager::createDirectoryAtPath(storesFolder());

@@ -12,6 +12,7 @@
 
 namespace kestrin {
 
+class AuthenticationManagement;
 class ContextManagement;
 class CryptoHelper;
 class DataKeyFactory;
@@ -21,20 +22,22 @@ class VaultFileSystem;
 
 // One open vault: its stores (ContextManagement), its data keys
 // (DataKeyFactory), the value cipher (CryptoHelper), the encrypted files and
-// attribute values (EncFileManagement), its master key (MasterKeyManagement)
-// and the file system its key files are written through. Code below the screens
+// attribute values (EncFileManagement), its master key (MasterKeyManagement),
+// its login state (AuthenticationManagement) and the file system its key
+// files are written through. Code below the screens
 // takes the vault (or the one service of it that it needs) instead of
 // reaching the shared instances.
 //
-// The app's vault is made around the process's shared instances: their keys
-// are the process's, installed by the login and wiped by the lock, which
+// The app's vault is made around the process's services (ProcessServices)
+// and the app's store registry: their keys are the process's, installed by the login and wiped by the lock, which
 // calls release(). A vault made on a root folder has services of its own
 // (its key file and store files under that folder), so that two of them live side
 // by side in one process; it owns its key material and wipes it when it goes.
 // Not copyable; main thread, like the stores it holds.
 class Vault {
 public:
-    // The app's vault: the process's shared instances, the device's file system.
+    // The app's vault: the process's services and the app's store registry,
+    // on the device's file system.
     static std::shared_ptr<Vault> app();
 
     // A vault of its own on `root`: its key file is "UserKeys/keys" there
@@ -54,6 +57,7 @@ public:
     const std::shared_ptr<CryptoHelper>& cipher() const { return cipher_; }
     const std::shared_ptr<EncFileManagement>& files() const { return files_; }
     const std::shared_ptr<MasterKeyManagement>& masterKeys() const { return masterKeys_; }
+    const std::shared_ptr<AuthenticationManagement>& authentication() const { return authentication_; }
     const std::shared_ptr<VaultFileSystem>& fileSystem() const { return fileSystem_; }
 
     // The main key file and the folder of the vault's store files (for the
@@ -87,17 +91,17 @@ public:
 
 private:
     // The tag of app()'s constructor, which only app() can name.
-    struct ProcessServices {};
+    struct AppTag {};
     // The master key, every store's master key and the data keys, in the
     // lock's order.
     void wipeKeys();
-    // YES while the services are the process's current shared instances:
-    // the key holders, the cipher and the files live as long as the process,
-    // so only a reset of the registry (counted) makes them other.
-    bool holdsProcessServices() const;
+    // YES while the registry is the app's current one: the process's
+    // services live as long as the process, so only a reset of the registry
+    // (counted) makes the app's vault other.
+    bool holdsCurrentRegistry() const;
 
 public:
-    explicit Vault(ProcessServices);
+    explicit Vault(AppTag);
 
 private:
     std::filesystem::path root_;  // empty for the app's vault
@@ -106,6 +110,7 @@ private:
     std::shared_ptr<MasterKeyManagement> masterKeys_;
     std::shared_ptr<CryptoHelper> cipher_;
     std::shared_ptr<EncFileManagement> files_;
+    std::shared_ptr<AuthenticationManagement> authentication_;
     // The app's vault: the count of registry resets read before its registry
     // is taken, so that a reset in between makes the next app() build again.
     std::uint64_t registryGeneration_ = 0;

@@ -8,6 +8,7 @@
 #include "crypto/CryptoSettings.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/security/Keychain.h"
+#include "store/Vault.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin::test {
@@ -34,7 +35,7 @@ protected:
         ASSERT_EQ(platform::Keychain::addOrReplace(item), platform::errSecSuccess);
     }
     static std::string seal(const std::string& text, const std::string& key) {
-        auto sealed = CryptoHelper::sharedInstance()->encryptString(text, key);
+        auto sealed = Vault::app()->cipher()->encryptString(text, key);
         EXPECT_TRUE(sealed);
         return sealed.value_or("");
     }

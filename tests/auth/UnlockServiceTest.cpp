@@ -6,6 +6,7 @@
 
 #include "auth/TouchIDManager.h"
 #include "crypto/PasswordTypes.h"
+#include "store/Vault.h"
 #include "tests/store/AuthenticationFixture.h"
 
 namespace kestrin::test {
@@ -44,7 +45,7 @@ protected:
             true,
             [this](const std::string& code, const std::optional<std::string>& type) {
                 ++costs.derivations;
-                return MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(code, type);
+                return MasterKeyManagement::generateKeyDataWithPassword(code, type);
             },
             [this](const fs::path& path) {
                 costs.reads.push_back(path);
@@ -88,9 +89,9 @@ TEST_P(UnlockCostTest, OneDerivationPerReadingAndOneReadOfTheKeyFile) {
     EXPECT_EQ(TouchIDManager::isPasswordIntoKeychain(), c.storesFingerprintCopy);
     if (!opens) return;
     EXPECT_EQ(registry()->fakeSafeState(), c.verdict == Verdict::Decoy);
-    EXPECT_EQ(AuthenticationManagement::sharedInstance()->keyFilePath(), reads.back());
+    EXPECT_EQ(Vault::app()->authentication()->keyFilePath(), reads.back());
     // The stores salted with the device identifier hold the master key itself.
-    const auto masterKey = MasterKeyManagement::sharedInstance()->masterKey();
+    const auto masterKey = Vault::app()->masterKeys()->masterKey();
     ASSERT_TRUE(masterKey);
     EXPECT_TRUE(*masterKey == storeKey(c.matched, 10000));
     EXPECT_TRUE(registry()->availableDefaultContext()->masterKey() == *masterKey);

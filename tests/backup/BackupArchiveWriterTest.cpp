@@ -8,6 +8,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "settings/SettingsKeys.h"
 #include "store/ErrorManagement.h"
+#include "store/Vault.h"
 #include "tests/backup/BackupFixture.h"
 
 namespace kestrin::test {
@@ -114,7 +115,7 @@ TEST_F(BackupArchiveWriterTest, NoKeysNoArchive) {
     };
     for (const Case& c : {Case{kBackupPassword, "Keys cannot be exported for backup. Automated: NO"},
                           Case{std::nullopt, "Keys cannot be exported for backup. Automated: YES"}}) {
-        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+        Vault::app()->dataKeys()->removeDataKeyFromMemory();
         fs::remove(EncFileManagement::fileAppKeys());
         ErrorManagement::clearRecordedReports();
         bool called = false;

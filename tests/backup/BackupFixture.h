@@ -22,6 +22,7 @@
 #include "store/EncFileManagement.h"
 #include "store/ITEM+File_Representation.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "tests/store/ArchiveTestSupport.h"
 #include "tests/store/StoreRegistryFixture.h"
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override {
         BackupArchiveWriter::setSizeMeasurer(nullptr);
-        MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+        Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
         StoreRegistryTest::TearDown();
     }
 
@@ -67,14 +68,14 @@ protected:
     }
 
     static SecureBytes masterKeyOf(const std::string& passcode, int rounds) {
-        return CryptoHelper::sharedInstance()->hmaSH1Salt(CryptoHelper::getDeviceID(), rounds, passcode);
+        return Vault::app()->cipher()->hmaSH1Salt(CryptoHelper::getDeviceID(), rounds, passcode);
     }
 
     // The key file under this master key, the keys in memory, the vault unlocked.
     static void unlock(const SecureBytes& masterKey,
                        std::map<std::string, std::string> keys = {{CryptoHelper::getDeviceID(), kThisKey},
                                                                   {kOtherDevice, kOtherKey}}) {
-        MasterKeyManagement::sharedInstance()->setMasterKey(masterKey);
+        Vault::app()->masterKeys()->setMasterKey(masterKey);
         writeKeyFile(keys);
         unlockWithKeys(keys);
     }
@@ -83,16 +84,16 @@ protected:
         DataKeyFactory::KeyMap map;
         for (const auto& [device, key] : keys) map.emplace(device, SecureBytes::fromString(key));
         platform::Error error;
-        ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeys(
-            map, MasterKeyManagement::sharedInstance()->masterKey()->span(), EncFileManagement::fileAppKeys(), &error))
+        ASSERT_TRUE(Vault::app()->dataKeys()->saveDataKeys(
+            map, Vault::app()->masterKeys()->masterKey()->span(), EncFileManagement::fileAppKeys(), &error))
             << error.localizedDescription();
     }
 
     // The clear keys of the app key file under the master key in memory.
     static std::map<std::string, std::string> keyFileKeys() {
         std::map<std::string, std::string> result;
-        const auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(
-            EncFileManagement::fileAppKeys(), MasterKeyManagement::sharedInstance()->masterKey()->span());
+        const auto keys = DataKeyFactory::getDataKeysFromFileAtPath(
+            EncFileManagement::fileAppKeys(), Vault::app()->masterKeys()->masterKey()->span());
         if (keys)
             for (const auto& [device, key] : *keys) result[device] = key.toString();
         return result;

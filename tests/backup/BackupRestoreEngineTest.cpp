@@ -6,6 +6,7 @@
 #include "store/FirstInstallationInstaller.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
+#include "store/Vault.h"
 #include "tests/backup/BackupFixture.h"
 #include "tests/support/DeepPropertyList.h"
 
@@ -147,7 +148,7 @@ TEST_F(BackupRestoreEngineTest, WithTheVaultLockedTheMergeFailsAfterUnpacking) {
     const auto written = backup(kBackupPassword);
     ASSERT_TRUE(written.ok);
     const auto before = readFile(EncFileManagement::fileAppKeys());
-    MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+    Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
     EXPECT_FALSE(restore(*written.text, kBackupPassword).ok);
     EXPECT_EQ(readFile(EncFileManagement::fileAppKeys()), before);
 }
@@ -173,8 +174,8 @@ public:
         calls.push_back({passcode, type, q1, a1, q2, a2});
         // As the installer does: the passcode of the new vault, then unlocked.
         ASSERT_TRUE(PasswordClass::mainPassword()->setPasswordForTheFirstTime(passcode, type, q1, a1, q2, a2));
-        MasterKeyManagement::sharedInstance()->setMasterKey(
-            CryptoHelper::sharedInstance()->hmaSH1Salt(CryptoHelper::getDeviceID(), 10000, passcode));
+        Vault::app()->masterKeys()->setMasterKey(
+            Vault::app()->cipher()->hmaSH1Salt(CryptoHelper::getDeviceID(), 10000, passcode));
     }
     std::vector<std::vector<std::string>> calls;
 };
@@ -183,7 +184,7 @@ TEST_F(BackupRestoreEngineTest, AFirstInstallationGetsTheBackupPasswordWithEmpty
     const auto written = backup(kBackupPassword);
     ASSERT_TRUE(written.ok);
     // A new device: no key file, locked.
-    MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+    Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
     fs::remove(EncFileManagement::fileAppKeys());
     auto installer = std::make_shared<RecordingInstaller>();
     auto import = importStore();
@@ -217,7 +218,7 @@ TEST_F(BackupRestoreEngineTest, AFirstInstallationWhoseRestoreFailsGetsNoPasscod
     ASSERT_TRUE(runCommand("cd " + shellQuoted(unpacked) + " && zip -qr -6 -P " + CryptoSettings::archivePassword() + " " +
                            shellQuoted(broken) + " ."));
     // A new device: no key file, locked.
-    MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+    Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
     fs::remove(EncFileManagement::fileAppKeys());
     auto installer = std::make_shared<RecordingInstaller>();
     auto import = importStore();

@@ -8,6 +8,7 @@
 #include "backup/LegacyBackupReader.h"
 #include "crypto/DataKeyManagement.h"
 #include "store/ContextObject.h"
+#include "store/Vault.h"
 #include "tests/backup/BackupFixture.h"
 
 namespace kestrin::test {
@@ -30,7 +31,7 @@ protected:
                                   const std::string& password = kLegacyPassword) {
         DataKeyFactory::KeyMap keys;
         for (const auto& [device, key] : legacyKeys()) keys.emplace(device, SecureBytes::fromString(key));
-        const std::string digest = CryptoHelper::sharedInstance()->sha256(password);
+        const std::string digest = Vault::app()->cipher()->sha256(password);
         platform::Error error;
         bool saved = false;
         switch (form) {
@@ -38,7 +39,7 @@ protected:
                 saved = DataKeyManagement().DEPRECATED_saveDataKeys(keys, digest, path, &error);
                 break;
             case KeyForm::CurrentBytes:
-                saved = DataKeyFactory::sharedInstance()->saveDataKeys(
+                saved = Vault::app()->dataKeys()->saveDataKeys(
                     keys, SecureBytes::fromString(digest).span(), path, &error);
                 break;
             case KeyForm::BuiltInLegacyKey:

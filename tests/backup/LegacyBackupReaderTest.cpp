@@ -5,6 +5,7 @@
 #include "backup/BackupKeyMerge.h"
 #include "platform/coredata/SQLiteConnection.h"
 #include "store/ContextObject.h"
+#include "store/Vault.h"
 #include "tests/backup/LegacyBackupFixture.h"
 
 namespace kestrin::test {
@@ -52,10 +53,10 @@ TEST_F(LegacyBackupReaderTest, TheOlderKeyFileOpensInEachOfItsThreeForms) {
     EXPECT_FALSE(ImportExportUtil::restoreKeysWithUserPassword("another password", source, local()));
     EXPECT_EQ(readFile(EncFileManagement::fileAppKeys()), before);
     // Locked: NO at once.
-    const auto masterKey = *MasterKeyManagement::sharedInstance()->masterKey();
-    MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+    const auto masterKey = *Vault::app()->masterKeys()->masterKey();
+    Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
     EXPECT_FALSE(ImportExportUtil::restoreKeysWithUserPassword(kLegacyPassword, source, local()));
-    MasterKeyManagement::sharedInstance()->setMasterKey(masterKey);
+    Vault::app()->masterKeys()->setMasterKey(masterKey);
     EXPECT_EQ(readFile(EncFileManagement::fileAppKeys()), before);
 }
 

@@ -10,6 +10,7 @@
 
 #include "backup/RestoredBackupImport.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 #include "tests/backup/LegacyBackupFixture.h"
 
 namespace kestrin::test {
@@ -41,7 +42,7 @@ protected:
     // The default store as an earlier version left it: each item names its
     // document, its files are in the folders of their types, no tree.
     void makeEarlierLayout() {
-        auto files = EncFileManagement::sharedInstance();
+        auto files = Vault::app()->files();
         const auto items = ContextManagement::sharedInstance()
                                ->itemInContext(*local(), nullptr, std::vector<platform::NSSortDescriptor>{})
                                .value_or(std::vector<std::shared_ptr<ITEM>>{});

@@ -7,6 +7,7 @@
 #include "items/templates/PreviewFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/PREVIEW_SET.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 
 namespace kestrin::test {
@@ -40,7 +41,7 @@ protected:
         item->setITEM_ID(id);
         item->setIS_DEFAULT(std::string("P"));
         item->setENCRYPT_DEVICE(std::string("RXDJ-CTH"));
-        item->setENC_ITEM_NAME(EncFileManagement::sharedInstance()->encryptStringForDeviceRef(title, "RXDJ-CTH"));
+        item->setENC_ITEM_NAME(Vault::app()->files()->encryptStringForDeviceRef(title, "RXDJ-CTH"));
         item->setPREVIEW_SECTION(std::string("1-SPECIFIC"));
         item->setORDER(order);
         item->setdeviceAvailability(1);

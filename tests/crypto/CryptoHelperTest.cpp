@@ -13,6 +13,7 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/PKCS5_PBKDF2_HMAC_SHA1.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "store/Vault.h"
 #include "tests/crypto/CryptoTestSupport.h"
 #include "tests/support/TestDevice.h"
 
@@ -35,7 +36,7 @@ std::string sha256Hex(const std::string& text) {
 }
 
 TEST(CryptoHelper, DigestsReadTextUpToTheFirstZeroCharacter) {
-    auto helper = CryptoHelper::sharedInstance();
+    auto helper = Vault::app()->cipher();
     EXPECT_EQ(helper->md5("abc"), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(helper->md5(std::string("abc\0def", 7)), helper->md5("abc"));
     EXPECT_EQ(helper->md5(""), "D41D8CD98F00B204E9800998ECF8427E");
@@ -64,7 +65,7 @@ TEST(CryptoHelper, UUIDsAreUpperCaseVersion4AndDistinct) {
 }
 
 TEST(CryptoHelper, HmacSaltUsesUTF16LengthOfSaltAndPasswordUpToZero) {
-    auto helper = CryptoHelper::sharedInstance();
+    auto helper = Vault::app()->cipher();
     auto reference = [](const std::string& password, const std::string& salt, int iterations) {
         std::vector<uint8_t> out(32);
         ::PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()),
@@ -81,7 +82,7 @@ TEST(CryptoHelper, HmacSaltUsesUTF16LengthOfSaltAndPasswordUpToZero) {
 }
 
 TEST(CryptoHelper, PlainBase64) {
-    auto helper = CryptoHelper::sharedInstance();
+    auto helper = Vault::app()->cipher();
     EXPECT_EQ(helper->DEPRECATED_base64EncodeData(Bytes{}), "");
     EXPECT_EQ(helper->DEPRECATED_base64EncodeData(test::bytesOf("Man")), "TWFu");
     EXPECT_EQ(helper->DEPRECATED_base64EncodeData(test::bytesOf("Ma")), "TWE=");
@@ -114,7 +115,7 @@ TEST(CryptoHelper, PlainBase64) {
 }
 
 TEST(CryptoHelper, LegacyTextEncryptionRoundTripsInBase64Lines) {
-    auto helper = CryptoHelper::sharedInstance();
+    auto helper = Vault::app()->cipher();
     const std::string key = "0123456789abcdef0123456789abcdef";
     const std::string text(100, 'x');  // 112 encrypted bytes: 152 Base64 characters
     auto encoded = helper->encryptString(text, key);

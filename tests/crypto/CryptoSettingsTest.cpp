@@ -6,6 +6,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/PropertyList.h"
+#include "store/Vault.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin {
@@ -62,7 +63,7 @@ TEST_F(CryptoSettingsTest, InfoValuesOverrideAndMalformedOnesFallBack) {
     useBundle(info);
     EXPECT_EQ(current(), (Values{"abcdefghijklmnopqrstuvwxyz0123", "01234567-89AB-CDEF-0123-456789ABCDEF",
                                  "LEGACY-key-for-tests-0123456789!", "0123456789abcdefghijklmnopqrstuvwxy"}));
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->getDataKeyForDevice("RXDJ-CTH"),
+    EXPECT_EQ(Vault::app()->dataKeys()->getDataKeyForDevice("RXDJ-CTH"),
               SecureBytes::fromString("abcdefghijklmnopqrstuvwxyz0123"));
 
     Value malformed;

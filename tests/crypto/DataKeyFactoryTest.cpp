@@ -17,6 +17,7 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "store/Vault.h"
 #include "tests/crypto/CryptoTestSupport.h"
 #include "tests/support/TestDevice.h"
 
@@ -39,7 +40,7 @@ class DataKeyFactoryTest : public test::TestDevice {
 protected:
     void SetUp() override {
         test::TestDevice::SetUp();
-        factory = DataKeyFactory::sharedInstance();
+        factory = Vault::app()->dataKeys();
         factory->removeDataKeyFromMemory();
         factory->setKeyFileWriter(nullptr);
         path = root() / "UserKeys" / "keys";
@@ -301,7 +302,7 @@ TEST_F(DataKeyFactoryTest, FileWithTextAndBinaryValuesIsReadAndUpgradedBySaving)
     ASSERT_TRUE(Crypto::encryptWithBinaryKey(encryptedA, master));
     Value::Dictionary mixed;
     mixed.emplace(kDeviceA, Value(encryptedA));
-    mixed.emplace(kDeviceB, Value(CryptoHelper::sharedInstance()->DEPRECATED_base64EncodeData(encryptedB)));
+    mixed.emplace(kDeviceB, Value(Vault::app()->cipher()->DEPRECATED_base64EncodeData(encryptedB)));
     fs::create_directories(path.parent_path());
     ASSERT_TRUE(platform::PropertyList::writeFile(Value(mixed), path, platform::PropertyList::Format::XML));
 
@@ -333,7 +334,7 @@ TEST_F(DataKeyFactoryTest, LegacyKeyFileIsUpgradedToTheCurrentForm) {
 
 TEST_F(DataKeyFactoryTest, MergingALegacyKeyFile) {
     const fs::path legacy = root() / "backup" / "keys";
-    const std::string legacyKey = CryptoHelper::sharedInstance()->sha256("backup password");
+    const std::string legacyKey = Vault::app()->cipher()->sha256("backup password");
     KeyMap incoming;
     incoming.emplace(kDeviceC, keyC);
     Error error;

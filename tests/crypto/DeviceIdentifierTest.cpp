@@ -15,6 +15,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "store/EncFileManagement.h"
 #include "store/FirstKeyFile.h"
+#include "store/Vault.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin {
@@ -226,7 +227,7 @@ TEST_F(KeptPasswordTypeTest, ALostDefaultComesBackFromTheCopy) {
 TEST_F(KeptPasswordTypeTest, ANewMainVaultKeepsItsOwnTypeBesideItsKeyFile) {
     NSUserDefaults::standardUserDefaults()->setObject(platform::Value(A), CryptoHelper::kDeviceUUIDKey);
     ASSERT_TRUE(DeviceIdentifier::keepPasswordType(std::string(PasswordTypes::kTriPin)));
-    ASSERT_TRUE(createFirstKeyFile(*DataKeyFactory::sharedInstance(), EncFileManagement::fileAppKeys(),
+    ASSERT_TRUE(createFirstKeyFile(*Vault::app()->dataKeys(), EncFileManagement::fileAppKeys(),
                                    std::string("1234"), std::string(PasswordTypes::kFourDigit), "test"));
     EXPECT_EQ(DeviceIdentifier::keptPasswordType(), PasswordTypes::kFourDigit);
 }

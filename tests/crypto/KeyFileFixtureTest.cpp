@@ -5,6 +5,7 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/DataKeyManagement.h"
+#include "store/Vault.h"
 #include "tests/crypto/CryptoTestSupport.h"
 #include "tests/support/TestDevice.h"
 
@@ -30,7 +31,7 @@ protected:
     DataKeyFactory::KeyMap expected() const {
         return {{kDevice1, SecureBytes::fromString(kKey1)}, {kDevice2, SecureBytes::fromString(kKey2)}};
     }
-    SecureBytes master() const { return CryptoHelper::sharedInstance()->hmaSH1Salt(kDevice1, 100, "1234"); }
+    SecureBytes master() const { return Vault::app()->cipher()->hmaSH1Salt(kDevice1, 100, "1234"); }
     fs::path copyFixture(const char* name) const {
         fs::path copy = root() / name;
         fs::copy_file(test::cryptoFixtures() / name, copy);
@@ -40,16 +41,16 @@ protected:
 
 TEST_F(KeyFileFixtureTest, CurrentKeyFileReadsBack) {
     fs::path path = copyFixture("keys");
-    auto factory = DataKeyFactory::sharedInstance();
+    auto factory = Vault::app()->dataKeys();
     EXPECT_TRUE(factory->isDataKeyVersion3OrMoreAtPath(path));
     EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master()), expected());
-    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, CryptoHelper::sharedInstance()->hmaSH1Salt(kDevice1, 100, "1235")),
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, Vault::app()->cipher()->hmaSH1Salt(kDevice1, 100, "1235")),
               std::nullopt);
 }
 
 TEST_F(KeyFileFixtureTest, LegacyKeyFileReadsAndUpgrades) {
     fs::path path = copyFixture("keys-legacy");
-    auto factory = DataKeyFactory::sharedInstance();
+    auto factory = Vault::app()->dataKeys();
     EXPECT_FALSE(factory->isDataKeyVersion3OrMoreAtPath(path));
     EXPECT_EQ(DataKeyManagement::DEPRECATED_getDataKeysFromFileAtPath(path, kLegacyMaster), expected());
 

@@ -11,6 +11,7 @@
 #include "crypto/PasswordTypes.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/security/Keychain.h"
+#include "store/Vault.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin {
@@ -33,11 +34,11 @@ protected:
     static void makeMainKeyFile(const std::string& passcode) {
         platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(PasswordTypes::kFourDigit),
                                                                     PasswordTypes::kPasswordTypeKey);
-        auto master = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(
+        auto master = MasterKeyManagement::generateKeyDataWithPassword(
             passcode, std::string(PasswordTypes::kFourDigit));
         DataKeyFactory::KeyMap keys;
-        keys.emplace(CryptoHelper::getDeviceID(), DataKeyFactory::sharedInstance()->generateRandomKey());
-        ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeys(keys, master->span(),
+        keys.emplace(CryptoHelper::getDeviceID(), Vault::app()->dataKeys()->generateRandomKey());
+        ASSERT_TRUE(Vault::app()->dataKeys()->saveDataKeys(keys, master->span(),
                                                                    DataKeyFactory::mainKeyFilePath(), nullptr));
     }
 };

@@ -12,6 +12,7 @@
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/PasswordTypes.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "store/Vault.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin {
@@ -33,7 +34,7 @@ protected:
                                                                     PasswordTypes::kPasswordTypeKey);
     }
 
-    std::shared_ptr<MasterKeyManagement> masterKeys = MasterKeyManagement::sharedInstance();
+    std::shared_ptr<MasterKeyManagement> masterKeys = Vault::app()->masterKeys();
 };
 
 TEST_F(MasterKeyManagementTest, IterationsAndDerivationFollowThePasscodeType) {
@@ -53,7 +54,7 @@ TEST_F(MasterKeyManagementTest, IterationsAndDerivationFollowThePasscodeType) {
         auto key = masterKeys->generateKeyDataWithPassword(std::string("1234"), c.type);
         ASSERT_TRUE(key);
         EXPECT_EQ(key->size(), 32u);
-        EXPECT_TRUE(*key == CryptoHelper::sharedInstance()->hmaSH1Salt(device, c.iterations, "1234"));
+        EXPECT_TRUE(*key == Vault::app()->cipher()->hmaSH1Salt(device, c.iterations, "1234"));
     }
     // The same characters under the TriPin type and another type give different keys.
     EXPECT_FALSE(*masterKeys->generateKeyDataWithPassword(std::string("1234"), std::string(PasswordTypes::kTriPin)) ==
@@ -68,12 +69,12 @@ TEST_F(MasterKeyManagementTest, LoadUsesTheMainTypeAndUnloadZeroesTheHeldBytes) 
     ASSERT_TRUE(masterKeys->loadMasterKeyWithUserPassword(std::string("pass")));
     MasterKeyManagement::Key held = masterKeys->masterKey();
     ASSERT_TRUE(held);
-    EXPECT_TRUE(*held == CryptoHelper::sharedInstance()->hmaSH1Salt(CryptoHelper::getDeviceID(), 100, "pass"));
+    EXPECT_TRUE(*held == Vault::app()->cipher()->hmaSH1Salt(CryptoHelper::getDeviceID(), 100, "pass"));
 
     auto keys = std::make_shared<DataKeyFactory::KeyMap>();
     keys->emplace("DEVICE", SecureBytes::fromString("0123456789abcdefghijklmnopqrstuv"));
-    DataKeyFactory::sharedInstance()->setAvailableKeys(keys);
-    std::weak_ptr<const DataKeyFactory::KeyMap> dataKeys = DataKeyFactory::sharedInstance()->availableKeys();
+    Vault::app()->dataKeys()->setAvailableKeys(keys);
+    std::weak_ptr<const DataKeyFactory::KeyMap> dataKeys = Vault::app()->dataKeys()->availableKeys();
     keys.reset();
 
     EXPECT_TRUE(masterKeys->unloadMasterKeyFromMemory());
@@ -82,7 +83,7 @@ TEST_F(MasterKeyManagementTest, LoadUsesTheMainTypeAndUnloadZeroesTheHeldBytes) 
     ASSERT_EQ(held->size(), 32u);
     for (std::size_t i = 0; i < held->size(); ++i) EXPECT_EQ(held->data()[i], 0) << i;
     // The data keys went too (their bytes wipe themselves when released).
-    EXPECT_FALSE(DataKeyFactory::sharedInstance()->availableKeys());
+    EXPECT_FALSE(Vault::app()->dataKeys()->availableKeys());
     EXPECT_TRUE(dataKeys.expired());
 }
 
@@ -102,7 +103,7 @@ TEST_F(MasterKeyManagementTest, ContextMasterKeyIgnoresTheTypeAndReadsTheSaltAsT
         std::string("pw"), std::string(PasswordTypes::kFourDigit), salt, 500);
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(*a == *b);
-    EXPECT_TRUE(*a == CryptoHelper::sharedInstance()->hmaSH1Salt("SALT-1", 500, "pw"));
+    EXPECT_TRUE(*a == Vault::app()->cipher()->hmaSH1Salt("SALT-1", 500, "pw"));
     EXPECT_FALSE(MasterKeyManagement::generateContextMasterKeyWithUserPassword(std::nullopt, std::nullopt, salt, 500));
 }
 
@@ -110,9 +111,9 @@ TEST_F(MasterKeyManagementTest, LegacyTextKeys) {
     const std::string device = CryptoHelper::getDeviceID();
     EXPECT_EQ(masterKeys->DEPRECATED_generateKeyWithPassword(std::nullopt), "");
     EXPECT_EQ(masterKeys->DEPRECATED_generateKeyWithPassword(std::string("abc")),
-              legacyKeyText(CryptoHelper::sharedInstance()->hmaSH1Salt(device, 10000, "abc").span()));
+              legacyKeyText(Vault::app()->cipher()->hmaSH1Salt(device, 10000, "abc").span()));
     EXPECT_EQ(masterKeys->DEPRECATED_generateKeyWithPassword(std::string("12tripinFlag")),
-              legacyKeyText(CryptoHelper::sharedInstance()->hmaSH1Salt(device, 100, "12tripinFlag").span()));
+              legacyKeyText(Vault::app()->cipher()->hmaSH1Salt(device, 100, "12tripinFlag").span()));
 }
 
 TEST_F(MasterKeyManagementTest, LegacyKeyFileIsUpgradedOnlyByItsPasscode) {
@@ -128,17 +129,17 @@ TEST_F(MasterKeyManagementTest, LegacyKeyFileIsUpgradedOnlyByItsPasscode) {
     EXPECT_FALSE(KeyFileUpgrade::DEPRECATED_isPasswordGood(std::string("wrong"), keyFile));
 
     // A wrong passcode leaves the legacy file alone.
-    EXPECT_FALSE(KeyFileUpgrade::upgradeCryptoManagementToVersion3(*DataKeyFactory::sharedInstance(), keyFile,
+    EXPECT_FALSE(KeyFileUpgrade::upgradeCryptoManagementToVersion3(*Vault::app()->dataKeys(), keyFile,
                                                                    std::string("wrong"),
                                                                    std::string(PasswordTypes::kFourDigit), "Default"));
     EXPECT_TRUE(KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFile));
 
-    EXPECT_TRUE(KeyFileUpgrade::upgradeCryptoManagementToVersion3(*DataKeyFactory::sharedInstance(), keyFile,
+    EXPECT_TRUE(KeyFileUpgrade::upgradeCryptoManagementToVersion3(*Vault::app()->dataKeys(), keyFile,
                                                                   std::string("old-pass"),
                                                                   std::string(PasswordTypes::kFourDigit), "Default"));
     EXPECT_FALSE(KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFile));
     auto master = masterKeys->generateKeyDataWithPassword(std::string("old-pass"), std::string(PasswordTypes::kFourDigit));
-    auto read = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(keyFile, master->span());
+    auto read = DataKeyFactory::getDataKeysFromFileAtPath(keyFile, master->span());
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->at(CryptoHelper::getDeviceID()) == keys.at(CryptoHelper::getDeviceID()));
 }

@@ -7,6 +7,7 @@
 #include "crypto/ChunkedCipher.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/NSMutableData+Crypto.h"
+#include "store/Vault.h"
 #include "tests/crypto/CryptoTestSupport.h"
 #include "tests/support/TestDevice.h"
 
@@ -303,28 +304,28 @@ TEST(NSMutableDataCrypto, LegacyTextKeysFormLikeTheirBytes) {
 class NSMutableDataCryptoDevice : public test::TestDevice {};
 
 TEST_F(NSMutableDataCryptoDevice, DeviceIdentifierOperations) {
-    auto factory = DataKeyFactory::sharedInstance();
+    auto factory = Vault::app()->dataKeys();
     factory->removeDataKeyFromMemory();
     const Bytes plain = test::bytesOf("a secret value");
 
     // No device: clear storage, YES.
     Bytes data = plain;
-    EXPECT_TRUE(Crypto::encrypWithDeviceIDIfNecessary(data, std::nullopt, *DataKeyFactory::sharedInstance()));
+    EXPECT_TRUE(Crypto::encrypWithDeviceIDIfNecessary(data, std::nullopt, *Vault::app()->dataKeys()));
     EXPECT_EQ(data, plain);
-    EXPECT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(data, std::nullopt, *DataKeyFactory::sharedInstance()));
+    EXPECT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(data, std::nullopt, *Vault::app()->dataKeys()));
     EXPECT_EQ(data, plain);
 
     // A device without a loaded key: NO, unchanged.
     EXPECT_FALSE(
-        Crypto::encrypWithDeviceIDIfNecessary(data, std::string("DEVICE-A"), *DataKeyFactory::sharedInstance()));
+        Crypto::encrypWithDeviceIDIfNecessary(data, std::string("DEVICE-A"), *Vault::app()->dataKeys()));
     EXPECT_EQ(data, plain);
 
     // The configuration key works while locked.
     ASSERT_TRUE(Crypto::encrypWithDeviceIDIfNecessary(data, std::string(DataKeyFactory::kConfigurationDeviceID),
-                                                      *DataKeyFactory::sharedInstance()));
+                                                      *Vault::app()->dataKeys()));
     EXPECT_NE(data, plain);
     ASSERT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(data, std::string(DataKeyFactory::kConfigurationDeviceID),
-                                                       *DataKeyFactory::sharedInstance()));
+                                                       *Vault::app()->dataKeys()));
     EXPECT_EQ(data, plain);
 
     // A loaded key is used.
@@ -333,7 +334,7 @@ TEST_F(NSMutableDataCryptoDevice, DeviceIdentifierOperations) {
     keys->emplace("DEVICE-A", key);
     factory->setAvailableKeys(keys);
     ASSERT_TRUE(
-        Crypto::encrypWithDeviceIDIfNecessary(data, std::string("DEVICE-A"), *DataKeyFactory::sharedInstance()));
+        Crypto::encrypWithDeviceIDIfNecessary(data, std::string("DEVICE-A"), *Vault::app()->dataKeys()));
     Bytes direct = plain;
     ASSERT_TRUE(Crypto::encryptWithBinaryKey(direct, key));
     EXPECT_EQ(data, direct);

@@ -10,6 +10,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/PropertyList.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 
 namespace kestrin::test {
 
@@ -30,7 +31,7 @@ ExtensionSharedContainer::ExtensionSharedContainer(std::string passcode, std::st
 
 platform::Bytes ExtensionSharedContainer::encryptWithMasterKey(const std::string& clear) const {
     const int rounds = passcodeType_ == PasswordTypes::kTriPin ? 100 : 10000;
-    const SecureBytes master = CryptoHelper::sharedInstance()->hmaSH1Salt(kDeviceID, rounds, passcode_);
+    const SecureBytes master = Vault::app()->cipher()->hmaSH1Salt(kDeviceID, rounds, passcode_);
     return encrypted(clear, master.span());
 }
 

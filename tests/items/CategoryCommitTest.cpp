@@ -6,6 +6,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "tests/items/CategoryViewsFixture.h"
 
 namespace kestrin::test {
@@ -91,7 +92,7 @@ TEST_F(CategoryCommitTest, IconThatFailedToSaveStaysPending) {
     platform::Bytes stored = *platform::NSFileManager::contentsAtPath(iconURL);
     EXPECT_NE(stored, png);
     ASSERT_TRUE(Crypto::decryptWithDeviceIDIfNecessary(stored, std::string(DataKeyFactory::kConfigurationDeviceID),
-                                                       *DataKeyFactory::sharedInstance()));
+                                                       *Vault::app()->dataKeys()));
     EXPECT_EQ(stored, png);
 }
 

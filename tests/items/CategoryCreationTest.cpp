@@ -107,7 +107,7 @@ TEST_F(CategoryCreationTest, ACopyBringsCopiesOfEveryItemAndLeavesTheSource) {
     auto iconURL = file_structure::URLForCategoryIcon(*copy->catID(), *dropbox);
     ASSERT_TRUE(iconURL);
     EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(*iconURL, std::string(DataKeyFactory::kConfigurationDeviceID),
-                                                         *DataKeyFactory::sharedInstance()),
+                                                         *Vault::app()->dataKeys()),
               icon)
         << "the icon came along";
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "items/ExtensionItems.h"
+#include "store/Vault.h"
 #include "tests/items/ItemCommitFixture.h"
 
 namespace kestrin::test {
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         ItemCommitTest::SetUp();
         platform::Error error;
-        ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeysWithMasterKey(
+        ASSERT_TRUE(Vault::app()->dataKeys()->saveDataKeysWithMasterKey(
             vaultMasterKey(kPasscode, "salt").span(), DataKeyFactory::mainKeyFilePath(), &error))
             << error.localizedDescription();
         addCategory(*local(), "OTHER", 2.0);

@@ -4,6 +4,7 @@
 #include "items/SectionCategoryInteractionController.h"
 #include "store/EncFileManagement.h"
 #include "store/PasswordClassCategory.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 
 namespace kestrin::test {
@@ -24,14 +25,14 @@ protected:
     }
 
     static std::optional<platform::Bytes> seal(const std::string& text) {
-        return EncFileManagement::sharedInstance()->encryptStringForDeviceRef(text, std::string("RXDJ-CTH"));
+        return Vault::app()->files()->encryptStringForDeviceRef(text, std::string("RXDJ-CTH"));
     }
     // Gives the category the password "open sesame" and protects it, as the
     // category editor does, and saves it.
     static std::shared_ptr<CIC> protectedCategory() {
         auto category = categoryIC();
         category->setDoubleProtected(true);
-        category->cat()->setENC_PASSWORD(seal(CryptoHelper::sharedInstance()->md5("open sesame")));
+        category->cat()->setENC_PASSWORD(seal(Vault::app()->cipher()->md5("open sesame")));
         category->cat()->setENC_PASSWORD_TYPE(seal("LongPasswordController"));
         category->cat()->setENC_SEC_QUESTION_1(seal("First pet?"));
         category->cat()->setENC_SEC_ANSWER_1(seal("Rex"));
@@ -41,9 +42,9 @@ protected:
         EXPECT_TRUE(category->commitChangesWithChangeNotification(false));
         return category;
     }
-    static void lock() { MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory(); }
+    static void lock() { Vault::app()->masterKeys()->unloadMasterKeyFromMemory(); }
     static void unlock() {
-        MasterKeyManagement::sharedInstance()->setMasterKey(vaultMasterKey(kPasscode, "salt"));
+        Vault::app()->masterKeys()->setMasterKey(vaultMasterKey(kPasscode, "salt"));
         unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}});
     }
 };
@@ -63,7 +64,7 @@ TEST_F(CategoryProtectionTest, TurningProtectionOffErasesThePasswordQuestionsAnd
     EXPECT_TRUE(category->isPasswordSetup());
     EXPECT_TRUE(category->isPasswordForDoubleProtectionSetup());
     EXPECT_EQ(category->getSecondSecurityQuestionWithKey("RXDJ-CTH"), "First car?");
-    EXPECT_EQ(category->getPasswordImageWithKey("RXDJ-CTH"), CryptoHelper::sharedInstance()->md5("open sesame"));
+    EXPECT_EQ(category->getPasswordImageWithKey("RXDJ-CTH"), Vault::app()->cipher()->md5("open sesame"));
 
     category->setDoubleProtected(false);
     ASSERT_TRUE(category->commitChangesWithChangeNotification(false));

@@ -10,6 +10,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "tests/items/CategoryViewsFixture.h"
 
 namespace kestrin::test {
@@ -26,10 +27,10 @@ protected:
             kRootControllerRefreshData, nullptr, [this](const platform::NSNotification&) { ++refreshes; });
     }
     static std::optional<platform::Bytes> seal(const std::string& text, const std::string& device) {
-        return EncFileManagement::sharedInstance()->encryptStringForDeviceRef(text, device);
+        return Vault::app()->files()->encryptStringForDeviceRef(text, device);
     }
     static std::optional<std::string> open(const std::optional<platform::Bytes>& sealed, const std::string& device) {
-        return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(sealed, device);
+        return Vault::app()->files()->decryptDataWithDeviceRef(sealed, device);
     }
     // The category "L-A" protected with values sealed for `device`.
     static std::shared_ptr<CATEGORY> protectedFor(const std::string& device) {

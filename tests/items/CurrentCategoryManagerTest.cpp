@@ -1,4 +1,5 @@
 #include "store/AuthenticationManagement.h"
+#include "store/Vault.h"
 #include "tests/items/CategoryViewsFixture.h"
 
 namespace kestrin::test {
@@ -17,7 +18,7 @@ protected:
         recorder.follow(*manager, {"currentCategoryIC", "currentSectionIC"});
     }
     void TearDown() override {
-        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+        Vault::app()->authentication()->setIsLoggued(false);
         CategoryViewsTest::TearDown();
     }
     static std::optional<std::string> stored(const std::string& key) {
@@ -75,7 +76,7 @@ TEST_F(CurrentCategoryManagerTest, NoneWritesNothingButStillAnnounces) {
 TEST_F(CurrentCategoryManagerTest, LastCategoryFollowsIdiomAndLock) {
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value("ALLCAT"), "CategoryIdLastOpen");
     EXPECT_FALSE(manager->getLastCurrentCategoryIC());  // locked
-    AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+    Vault::app()->authentication()->setIsLoggued(true);
     // On a phone "ALLCAT" is not shown: the first shown category stands in.
     EXPECT_EQ(manager->getLastCurrentCategoryIC()->catID(), kCategoryID);
     setIdiom(platform::DeviceProfile::Idiom::Pad);

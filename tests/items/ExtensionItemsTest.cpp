@@ -5,6 +5,7 @@
 
 #include "items/ExtensionItems.h"
 #include "items/ItemICFactory.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "tests/items/ItemCommitFixture.h"
 
@@ -16,7 +17,7 @@ protected:
         ItemCommitTest::SetUp();
         // The main key file names this device.
         platform::Error error;
-        ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeysWithMasterKey(
+        ASSERT_TRUE(Vault::app()->dataKeys()->saveDataKeysWithMasterKey(
             vaultMasterKey(kPasscode, "salt").span(), DataKeyFactory::mainKeyFilePath(), &error))
             << error.localizedDescription();
     }

@@ -6,6 +6,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "store/ErrorManagement.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 
 namespace kestrin::test {
@@ -75,7 +76,7 @@ TEST_F(FieldInteractionControllerTest, ATextThatCannotBeEncryptedIsRefusedWithAn
     ASSERT_TRUE(field->setURLPath(std::string("https://kept.example")));
     const auto cipher = valueRow(*record, "Password")->ENC_STRING_CONTENT();
     const auto url = valueRow(*record, "Password")->ENC_URL();
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
 
     platform::Error error;
     EXPECT_FALSE(field->setValue(std::string("new"), &error));

@@ -11,6 +11,7 @@
 
 #include "items/ItemErrors.h"
 #include "store/StoreDataModel.h"
+#include "store/Vault.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "tests/support/RunSQL.h"
 #include "tests/support/StoreStack.h"
@@ -457,7 +458,7 @@ TEST_F(ItemBatchCommitTest, ImportedDocumentsReachTheirPlaceOnlyWithTheirBatch) 
         for (size_t n = 0; n < batch.size(); ++n) {
             const fs::path stored = itemFolder(*local(), kCategoryID, *batch[n]->itemID()) / "file";
             EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, batch[n]->deviceID(),
-                                                                 *DataKeyFactory::sharedInstance()),
+                                                                 *Vault::app()->dataKeys()),
                       bytes(std::string(4000 + n, 'd')));
             EXPECT_FALSE(fs::exists(sources[n]));
             EXPECT_TRUE(storedItem(*batch[n]->itemID()));

@@ -9,6 +9,7 @@
 #include "items/FileItemIC.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "store/Vault.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "tests/support/SettleUntil.h"
 
@@ -63,7 +64,7 @@ TEST_F(ItemCommitTest, ImportedDocumentIsEncryptedAndItsSourceRemovedOnlyAfterTh
     const auto stored = itemFolder(*local(), kCategoryID, *item->itemID()) / "file";
     ASSERT_TRUE(fs::exists(stored));
     EXPECT_NE(readFile(stored), bytes(content));
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID(), *DataKeyFactory::sharedInstance()),
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID(), *Vault::app()->dataKeys()),
               bytes(content));
     EXPECT_EQ(item->docType(), DocumentType::kPDF);
     EXPECT_TRUE(item->isBundleFileComplete());
@@ -90,7 +91,7 @@ TEST_F(ItemCommitTest, AFileCopiedInStaysWhereItIsAndAMovedOneGoes) {
         ASSERT_TRUE(*committed);
         const auto stored = itemFolder(*local(), kCategoryID, *item->itemID()) / "file";
         EXPECT_EQ(
-            file_structure::unecryptedDataWithDeviceID(stored, item->deviceID(), *DataKeyFactory::sharedInstance()),
+            file_structure::unecryptedDataWithDeviceID(stored, item->deviceID(), *Vault::app()->dataKeys()),
             bytes(content));
         EXPECT_EQ(fs::exists(source), c.sourceStays);
         if (c.sourceStays) {
@@ -159,7 +160,7 @@ TEST_F(ItemCommitTest, FailedDocumentWriteLeavesThePreviousDocument) {
     EXPECT_FALSE(item->commitChangesWithChangeNotification(false));
     EXPECT_TRUE(fs::exists(second));
     unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}});
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID(), *DataKeyFactory::sharedInstance()),
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID(), *Vault::app()->dataKeys()),
               bytes("first version"));
 }
 

@@ -1,5 +1,6 @@
 #include "items/IconGlyphs.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 
 namespace kestrin::test {
@@ -190,7 +191,7 @@ TEST_F(ItemContentTest, CardBackgroundAndLabelColour) {
 TEST_F(ItemContentTest, FullTextSearchTerms) {
     fill({{"Username", "Crème brûlée"}, {"addNote", "creme creme CREME"}});
     ASSERT_TRUE(item->setTitle(std::string("Dessert")));
-    item->dbItem()->setENC_FILE_NAME(EncFileManagement::sharedInstance()->encryptStringForDeviceRef(
+    item->dbItem()->setENC_FILE_NAME(Vault::app()->files()->encryptStringForDeviceRef(
         std::string("Recipe.PDF"), CryptoHelper::getDeviceID()));
 
     using Hits = std::map<std::string, int64_t>;
@@ -229,7 +230,7 @@ TEST_F(ItemContentTest, KindWordsFollowTheDocumentType) {
     auto named = [&](const std::string& fileName) {
         auto other = newItem(kNoteTemplate);
         other->dbItem()->setENC_FILE_NAME(
-            EncFileManagement::sharedInstance()->encryptStringForDeviceRef(fileName, CryptoHelper::getDeviceID()));
+            Vault::app()->files()->encryptStringForDeviceRef(fileName, CryptoHelper::getDeviceID()));
         return ItemInterationController::initWithItem(other->dbItem());
     };
     EXPECT_EQ(named("scan.jpg")->docType(), 3);

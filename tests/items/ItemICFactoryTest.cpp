@@ -3,6 +3,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "store/ContextObject+Keys.h"
 #include "store/ContextKey.h"
+#include "store/Vault.h"
 #include "tests/items/ItemCommitFixture.h"
 
 namespace fs = std::filesystem;
@@ -126,7 +127,7 @@ TEST_F(ItemTransferTest, CopyKeepsTheDeviceAddsTheKeyRecordAndStaysReadable) {
     ASSERT_TRUE(transfer(source, copy, *local(), store, true));
     ASSERT_TRUE(copy->commitChangesWithChangeNotification(false));
     const auto copied = itemFolder(*store, "CK", *copy->itemID()) / "file";
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(copied, copy->deviceID(), *DataKeyFactory::sharedInstance()),
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(copied, copy->deviceID(), *Vault::app()->dataKeys()),
               bytes("transfer me"));
     EXPECT_TRUE(fs::exists(itemFolder(*local(), kCategoryID, *source->itemID()) / "file"));
     EXPECT_EQ(copy->fileNotEncryptedOnDisk(false).has_value(), true);
@@ -151,7 +152,7 @@ TEST_F(ItemTransferTest, MoveRemovesTheSourceOnlyWhenEveryDocumentArrived) {
     EXPECT_FALSE(fs::exists(sourceFolder));
     ASSERT_TRUE(moved->commitChangesWithChangeNotification(false));
     const auto arrived = itemFolder(*store, "CK", *moved->itemID()) / "file";
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(arrived, moved->deviceID(), *DataKeyFactory::sharedInstance()),
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(arrived, moved->deviceID(), *Vault::app()->dataKeys()),
               bytes("transfer me"));
     EXPECT_EQ(moved->creationDate(), source->creationDate());
 }

@@ -5,6 +5,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "tests/items/ItemThumbnailsFixture.h"
 
 namespace kestrin::test {
@@ -17,7 +18,7 @@ protected:
     static platform::Bytes decrypted(ItemInterationController& ic, int type) {
         auto url = ic.urlForFileType(type);
         if (!url) return {};
-        return file_structure::unecryptedDataWithDeviceID(*url, ic.deviceID(), *DataKeyFactory::sharedInstance())
+        return file_structure::unecryptedDataWithDeviceID(*url, ic.deviceID(), *Vault::app()->dataKeys())
             .value_or(platform::Bytes{});
     }
     static bool isPNG(const platform::Bytes& data) { return data.size() > 8 && data[0] == 0x89 && data[1] == 'P'; }

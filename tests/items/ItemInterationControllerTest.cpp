@@ -5,6 +5,7 @@
 #include "items/ItemErrors.h"
 #include "store/ContextKeyInteractionController.h"
 #include "store/TYPE.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 
 namespace kestrin::test {
@@ -134,7 +135,7 @@ TEST_F(ItemInterationControllerTest, CreationCopiesTheTemplateAndPlacesTheItemJu
 }
 
 TEST_F(ItemInterationControllerTest, CreationWithoutTheDataKeyMakesNothingAndWithoutCategoryIsReported) {
-    DataKeyFactory::sharedInstance()->setAvailableKeys(std::make_shared<DataKeyFactory::KeyMap>());
+    Vault::app()->dataKeys()->setAvailableKeys(std::make_shared<DataKeyFactory::KeyMap>());
     const size_t before = ContextManagement::sharedInstance()->itemCountInContext(*local(), nullptr);
     EXPECT_FALSE(newItem());
     // The record inserted for it is gone again: nothing half-made can be saved.
@@ -188,7 +189,7 @@ TEST_F(ItemInterationControllerTest, AnEditThatCannotBeEncryptedIsRefusedAndTheS
     const auto storedTitle = item->dbItem()->ENC_ITEM_NAME();
 
     // The vault locks during the edit.
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     platform::Error error;
     EXPECT_FALSE(item->setValueForFieldName(std::string("second secret"), "Password", &error));
     EXPECT_EQ(error.domain, ItemErrors::kDomain);
@@ -212,7 +213,7 @@ TEST_F(ItemInterationControllerTest, AnEditThatCannotBeEncryptedIsRefusedAndTheS
     EXPECT_EQ(item->title(), "Kept title");
 
     // The empty text still clears a value, with or without the key.
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     EXPECT_TRUE(item->setValueForFieldName(std::string(), "Password"));
     EXPECT_FALSE(valueRow(*item->dbItem(), "Password")->ENC_STRING_CONTENT());
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 
 namespace kestrin::test {
@@ -129,7 +130,7 @@ TEST_F(ItemObservationTest, CommitNotificationsCarryExactlyTheChangeAndTheFavour
     item->setIsFavorite(false);
     ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
     item->setFavorite(true);
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     ASSERT_TRUE(item->commitChangesWithChangeNotification(true));
     EXPECT_EQ(changes.size(), 2u);
     EXPECT_EQ(favouriteRefreshes, 1);

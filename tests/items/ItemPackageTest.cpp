@@ -2,6 +2,7 @@
 
 #include "crypto/FileCipher.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "tests/store/ArchiveTestSupport.h"
 
@@ -98,7 +99,7 @@ TEST_F(ItemPackageTest, AHostileStoredArchiveGivesNoWorkingCopy) {
     auto item = ItemICFactory().createNewItemICWithFileURL(package("Doc.pages"), "Doc.pages", categoryIC());
     ASSERT_TRUE(item && item->commitChangesWithChangeNotification(false));
     const auto document = *item->urlForFileType(FileTypeFileDocument);
-    const auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*item->deviceID());
+    const auto key = Vault::app()->dataKeys()->getDataKeyForDevice(*item->deviceID());
     ASSERT_TRUE(key);
     struct Case {
         std::string label;

@@ -16,6 +16,7 @@
 #include "store/ITEM+File_Representation.h"
 #include "store/NSManagedObject+Encryption.h"
 #include "store/StoreDataModel.h"
+#include "store/Vault.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "tests/support/RunSQL.h"
 #include "tests/support/StoreStack.h"
@@ -520,7 +521,7 @@ TEST_F(ItemReencryptionTest, StoresOfEarlierVersionsMoveToTheCurrentKeyFormWhenT
     auto written = makeItem(1, true);  // sealed by an earlier version
     unlockWithKeys({{CryptoHelper::getDeviceID(), key}});
     const auto device = CryptoHelper::getDeviceID();
-    ASSERT_EQ(ItemEncryptionUpgrade::oldKeyForDeviceID(device, *DataKeyFactory::sharedInstance()),
+    ASSERT_EQ(ItemEncryptionUpgrade::oldKeyForDeviceID(device, *Vault::app()->dataKeys()),
               std::optional<ItemEncryptionUpgrade::KeyForm>([&] {
                   ItemEncryptionUpgrade::KeyForm form{};
                   std::copy(oldForm.begin(), oldForm.end(), form.begin());

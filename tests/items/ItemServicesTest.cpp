@@ -18,13 +18,13 @@ TEST_F(ItemServicesTest, TheAppsServicesAreMadeOnceUntilTheSharedInstancesAreRes
     auto app = ItemServices::app();
     EXPECT_EQ(ItemServices::app(), app) << "the same services while the shared instances are the same";
     EXPECT_EQ(app->vault(), Vault::app());
-    EXPECT_EQ(&app->dataKeys(), DataKeyFactory::sharedInstance().get());
+    EXPECT_EQ(&app->dataKeys(), Vault::app()->dataKeys().get());
     std::weak_ptr<ContextManagement> registry = app->vault()->stores();
 
     CoreSingletons::resetForTesting();
     auto fresh = ItemServices::app();
     EXPECT_NE(fresh, app);
-    EXPECT_EQ(&fresh->files(), EncFileManagement::sharedInstance().get());
+    EXPECT_EQ(&fresh->files(), Vault::app()->files().get());
     EXPECT_EQ(fresh->vault()->stores(), ContextManagement::sharedInstance());
 
     app.reset();

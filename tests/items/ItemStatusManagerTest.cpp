@@ -2,6 +2,7 @@
 #include "items/ItemThumbnailBridge.h"
 #include "store/ContextObject+FileChanges.h"
 #include "platform/dispatch/Settling.h"
+#include "store/Vault.h"
 #include "tests/items/ItemThumbnailsFixture.h"
 #include "tests/support/SettleUntil.h"
 
@@ -214,7 +215,7 @@ TEST_F(ItemStatusManagerTest, RefusedItemsAndItemsWhoseKeyWentAway) {
     ASSERT_TRUE(ic);
     EXPECT_TRUE(statusChanges.empty());
     // Without its key: refused at queueing.
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     manager()->queueItemForThumbnailGeneration(ic);
     EXPECT_TRUE(manager()->serialTaskListItemIC().empty());
     // Key present at queueing, gone at launch: dropped silently.
@@ -222,7 +223,7 @@ TEST_F(ItemStatusManagerTest, RefusedItemsAndItemsWhoseKeyWentAway) {
     manager()->lockItemForThumbnailGeneration(true);
     manager()->queueItemForThumbnailGeneration(ic);
     ASSERT_EQ(manager()->serialTaskListItemIC().size(), 1u);
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     manager()->lockItemForThumbnailGeneration(false);
     EXPECT_TRUE(manager()->serialTaskListItemIC().empty());
     EXPECT_FALSE(manager()->thumbnailItemICBeeingGenerated());

@@ -1,6 +1,7 @@
 #include "crypto/NSError+Encryption.h"
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 
 namespace kestrin::test {
@@ -24,7 +25,7 @@ protected:
         record->setSTATUS(1);
         record->setENCRYPT_DEVICE(device);
         record->setCREATED_DATE(platform::Date::fromTimeIntervalSince1970(1.5e9));
-        auto crypt = EncFileManagement::sharedInstance();
+        auto crypt = Vault::app()->files();
         record->setENC_ITEM_NAME(crypt->encryptStringForDeviceRef(std::string("Their title"), device));
         auto value = std::dynamic_pointer_cast<FIELD_VALUE>(
             store->moc()->insertNewObjectForEntityForName(FIELD_VALUE::kEntityName));
@@ -74,7 +75,7 @@ TEST_F(ItemStatusTest, AnItemOfAnUnknownDeviceAnswersTheErrorOfItsCase) {
         const std::string key = c.device == CryptoHelper::getDeviceID() ? kThisDeviceKey : kForeignKey;
         auto item = itemWrittenBy(c.store, c.device, key);
         if (c.device == CryptoHelper::getDeviceID()) unlockWithKeys({{kForeignDevice, kForeignKey}});
-        if (!c.vaultUnlocked) DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+        if (!c.vaultUnlocked) Vault::app()->dataKeys()->removeDataKeyFromMemory();
 
         EXPECT_FALSE(item->isEncryptionKeyAvailable());
         EXPECT_EQ(item->status(), c.status);
@@ -116,7 +117,7 @@ TEST_F(ItemStatusTest, WithTheKeyTheItemOpensAndErrorsAlreadyGivenAreKept) {
     EXPECT_EQ(item->dataAvailability([](const ItemInterationController&) { return false; }), 2);
 
     // An error already in the out-parameter is kept.
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}});
     platform::Error earlier("Earlier", 9);
     EXPECT_FALSE(item->canItemBeOpen(&earlier));
@@ -127,7 +128,7 @@ TEST_F(ItemStatusTest, WithTheKeyTheItemOpensAndErrorsAlreadyGivenAreKept) {
 
 TEST_F(ItemStatusTest, AnItemInCreationOpensEvenWithoutItsKey) {
     auto item = newItem();
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     EXPECT_TRUE(item->canItemBeOpen(nullptr));
 }
 

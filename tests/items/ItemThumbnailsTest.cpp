@@ -4,6 +4,7 @@
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
 #include "platform/dispatch/Settling.h"
+#include "store/Vault.h"
 #include "tests/items/ItemThumbnailsFixture.h"
 #include "tests/support/SettleUntil.h"
 
@@ -126,7 +127,7 @@ TEST_F(ItemThumbnailsTest, CardThumbnailsByStatus) {
     EXPECT_EQ(generating->name(), "CardStatusThumbnailMissing");
     // Without the key: the missing-key picture, and the item is not queued.
     ic->item()->setdefaultIcon(std::nullopt);
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     ASSERT_EQ(ic->status(), uint32_t(UnknownAsNotAuthenticated));
     auto locked = ic->thumbnailListModeCardOrIconIfAvailable();
     ASSERT_TRUE(locked);
@@ -229,7 +230,7 @@ TEST_F(ItemThumbnailsTest, RegenerationWithoutTheKeyChangesNothing) {
     auto ic = committedItem();
     ASSERT_TRUE(ic);
     removeCardsOf(*ic);
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     const int before = renderer->cards;
     ic->regenerateCacheInformation();
     EXPECT_EQ(renderer->cards, before);

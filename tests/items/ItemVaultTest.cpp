@@ -91,7 +91,7 @@ protected:
 };
 
 TEST_F(ItemVaultTest, AnItemSavedThroughOneVaultsFactoryReadsBackThroughThatVaultOnly) {
-    const DataKeyFactory::Keys processKeys = DataKeyFactory::sharedInstance()->availableKeys();
+    const DataKeyFactory::Keys processKeys = Vault::app()->dataKeys()->availableKeys();
     const OpenVault a = openVault(root() / "vault-a", "alpha-code");
     const OpenVault b = openVault(root() / "vault-b", "bravo-code");
     commitItem(a, "item-a");
@@ -123,7 +123,7 @@ TEST_F(ItemVaultTest, AnItemSavedThroughOneVaultsFactoryReadsBackThroughThatVaul
     a.vault->release();
     EXPECT_FALSE(mine->isEncryptionKeyAvailable());
     EXPECT_EQ(mine->title(), "");
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->availableKeys(), processKeys);
+    EXPECT_EQ(Vault::app()->dataKeys()->availableKeys(), processKeys);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
 #include "store/ItemFileChangeDelegate.h"
+#include "store/Vault.h"
 #include "tests/store/StoreRegistryFixture.h"
 
 namespace kestrin::test {
@@ -56,11 +57,11 @@ protected:
         ContextManagement::sharedInstance()->startAllDB();
         local()->loadContextMasterKeyInMemoryWithUserPassword(kPasscode);
         // Unlocked: a master key and this device's data key in memory.
-        MasterKeyManagement::sharedInstance()->setMasterKey(vaultMasterKey(kPasscode, "salt"));
+        Vault::app()->masterKeys()->setMasterKey(vaultMasterKey(kPasscode, "salt"));
         unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}});
     }
     void TearDown() override {
-        MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+        Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
         resetItemState();
         platform::DeviceProfile::setCurrent(platform::DeviceProfile{});
         StoreRegistryTest::TearDown();

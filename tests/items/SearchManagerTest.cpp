@@ -43,7 +43,7 @@ protected:
             EXPECT_TRUE(itemIC->setValueForFieldName(note, "addNote"));
         }
         if (pdf) {
-            itemIC->dbItem()->setENC_FILE_NAME(EncFileManagement::sharedInstance()->encryptStringForDeviceRef(
+            itemIC->dbItem()->setENC_FILE_NAME(Vault::app()->files()->encryptStringForDeviceRef(
                 std::string("File.pdf"), CryptoHelper::getDeviceID()));
         }
         letters[*itemIC->itemID()] = letter;
@@ -180,7 +180,7 @@ TEST_F(SearchManagerTest, StoredTextsAreReadAsTheFieldsShowThemAndNothingIsWritt
     ASSERT_TRUE(hidden);
     hidden->setFIELD_NAME(std::string("addNote"));
     hidden->setENC_STRING_CONTENT(
-        EncFileManagement::sharedInstance()->encryptStringForDeviceRef(std::string("travel travel"), itemA->ENCRYPT_DEVICE()));
+        Vault::app()->files()->encryptStringForDeviceRef(std::string("travel travel"), itemA->ENCRYPT_DEVICE()));
     itemA->addFIELD_VALUESObject(hidden);
     ASSERT_TRUE(context->save());
 
@@ -250,7 +250,7 @@ TEST_F(SearchManagerTest, ManyItemsReadTogetherAnswerAsEachItemReadingItsOwn) {
         itemIC->setValueForFieldName("https://site" + n + ".example.org", "Url");
         itemIC->setValueForFieldName(i % 3 == 0 ? "ÉLAN élan elan" : "note " + n, "addNote");
         if (i % 11 == 0)
-            itemIC->dbItem()->setENC_FILE_NAME(EncFileManagement::sharedInstance()->encryptStringForDeviceRef(
+            itemIC->dbItem()->setENC_FILE_NAME(Vault::app()->files()->encryptStringForDeviceRef(
                 std::string("File.pdf"), CryptoHelper::getDeviceID()));
         made.push_back(itemIC);
     }
@@ -529,7 +529,7 @@ TEST_F(TypedSearchTest, ChangesBetweenKeystrokesShowInTheNextResult) {
              EXPECT_TRUE(itemIC->commitChangesWithChangeNotification(false));
          },
          {"W5", "W42", "W3"}},
-        {"a lock", [&] { DataKeyFactory::sharedInstance()->removeDataKeyFromMemory(); }, {}},
+        {"a lock", [&] { Vault::app()->dataKeys()->removeDataKeyFromMemory(); }, {}},
         {"an unlock", [&] { unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}}); }, {"W5", "W42", "W3"}},
         {"another list, with an item added",
          [&] {

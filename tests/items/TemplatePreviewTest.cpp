@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "tests/items/ItemThumbnailsFixture.h"
 
@@ -31,7 +32,7 @@ protected:
         ItemThumbnailsTest::SetUp();
         tinted = std::make_shared<TintedRenderer>();
         ItemImageRenderer::setShared(tinted);
-        EncFileManagement::sharedInstance()->cleanPreview();
+        Vault::app()->files()->cleanPreview();
     }
 
     static uint8_t redAtCentre(const std::shared_ptr<platform::UIImage>& image) {
@@ -81,7 +82,7 @@ TEST_F(TemplatePreviewTest, OnlyConfigurationItemsHaveAPreview) {
 }
 
 TEST_F(TemplatePreviewTest, IdentifiersThatLeaveThePreviewFolderFallBackToNoPreview) {
-    auto manager = EncFileManagement::sharedInstance();
+    auto manager = Vault::app()->files();
     auto picture = SolidImageRenderer::solid(20, 20, 1, 2, 3);
     const fs::path folder = *EncFileManagement::dirPreviewItem();
     // A file beside the folder that a hostile identifier would name.

@@ -7,6 +7,7 @@
 #include "store/PREVIEW_SET.h"
 #include "store/TYPE.h"
 #include "store/TYPE_SECTION.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 
 namespace kestrin::test {
@@ -34,7 +35,7 @@ protected:
         item->setITEM_ID(spec.id);
         item->setIS_DEFAULT(std::string("P"));
         item->setENCRYPT_DEVICE(std::string("RXDJ-CTH"));
-        item->setENC_ITEM_NAME(EncFileManagement::sharedInstance()->encryptStringForDeviceRef(spec.title, "RXDJ-CTH"));
+        item->setENC_ITEM_NAME(Vault::app()->files()->encryptStringForDeviceRef(spec.title, "RXDJ-CTH"));
         item->setPREVIEW_SECTION(spec.section);
         item->setORDER(spec.order);
         item->setdeviceAvailability(spec.availability);

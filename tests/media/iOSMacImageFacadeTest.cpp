@@ -12,6 +12,7 @@
 #include "media/iOSMacImage.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
+#include "store/Vault.h"
 #include "tests/support/PaintedImage.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST_F(iOSMacImageFacadeTest, EncryptedPictureBytesDecryptToAPictureAndFailWitho
     const auto image = gradient();
     // The configuration store's built-in key is always loaded.
     const std::optional<std::string> device = "RXDJ-CTH";
-    const auto& keys = *kestrin::DataKeyFactory::sharedInstance();
+    const auto& keys = *kestrin::Vault::app()->dataKeys();
     auto encrypted = Crypto::dataWithCompresssion(image, 0, device, keys);
     ASSERT_TRUE(encrypted);
     EXPECT_NE(*encrypted, *iOSMacImage::imagePNGRepresentation(image));

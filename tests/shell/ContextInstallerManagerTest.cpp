@@ -14,6 +14,7 @@
 #include "store/EncFileManagement.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
+#include "store/Vault.h"
 #include "tests/shell/InstallerFixture.h"
 #include "tests/support/SettleUntil.h"
 
@@ -261,13 +262,13 @@ TEST_F(InstallerTest, AStoreWhoseKeysDoNotOpenWithThePasscodeIsReported) {
     EXPECT_FALSE(run.result->errorMessage->empty());
     EXPECT_EQ(thumbnailRuns, 0);
     EXPECT_EQ(store->catICs().size(), categoriesBefore);
-    EXPECT_FALSE(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-OTHER"));
+    EXPECT_FALSE(Vault::app()->dataKeys()->getDataKeyForDevice("DEV-OTHER"));
 
     // With that device's passcode the keys are taken over.
     writeRecordFile(*store, "DEV-OTHER2", kPasscode, "Second phone");
     Run retried = finish();
     EXPECT_EQ(retried.success, true);
-    EXPECT_TRUE(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-OTHER2"));
+    EXPECT_TRUE(Vault::app()->dataKeys()->getDataKeyForDevice("DEV-OTHER2"));
 }
 
 class InstallerBackupTest : public InstallerTest {

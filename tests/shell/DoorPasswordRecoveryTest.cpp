@@ -5,6 +5,7 @@
 #include "platform/security/LAContext.h"
 #include "platform/uikit/UIAlertController.h"
 #include "shell/DoorPasswordRecovery.h"
+#include "store/Vault.h"
 #include "tests/shell/DoorAppFixture.h"
 #include "ui/auth/ChooseLoginTypeViewController.h"
 #include "ui/auth/LoginController.h"
@@ -123,11 +124,11 @@ TEST_F(DoorPasswordRecoveryTest, NewQuestionsAndTouchIDAreKeptWithTheNewPasscode
 TEST_F(DoorPasswordRecoveryTest, AChangeThatFailsKeepsTheOldPasscodeAndTheDoorClosed) {
     launch();
     recoverUpToTheNewPasscode();
-    DataKeyFactory::sharedInstance()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* e) {
+    Vault::app()->dataKeys()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* e) {
         return platform::fail(e, platform::Error(platform::NSPOSIXErrorDomain, ENOSPC));
     });
     answerAlert("No");
-    DataKeyFactory::sharedInstance()->setKeyFileWriter(nullptr);
+    Vault::app()->dataKeys()->setKeyFileWriter(nullptr);
     settle(1);
     EXPECT_GT(errorsShown, 0) << "the failure is shown";
     EXPECT_TRUE(door->isLocked());

@@ -20,6 +20,7 @@
 #include "shell/ExtensionSharedGroupManager.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "store/AuthenticationManagement.h"
+#include "store/Vault.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "ui/category/CreateCategoryViewController.h"
 
@@ -53,7 +54,7 @@ protected:
         ExtensionSharedGroupManager::resetSharedInstance();
         ExtensionSharedPreferencesManager::setSharedPreferencePasswordType(std::string(kPasswordType));
         // A second device's key in the file too: every key must open.
-        DataKeyFactory::sharedInstance()->addDataKey(SecureBytes::fromString("0123456789abcdef0123456789abcdef"),
+        Vault::app()->dataKeys()->addDataKey(SecureBytes::fromString("0123456789abcdef0123456789abcdef"),
                                                      "OTHER-DEVICE");
         saveKeyFileFor(kExtensionPasscode);
         observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
@@ -67,10 +68,10 @@ protected:
     }
 
     void saveKeyFileFor(const std::string& passcode) {
-        auto key = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(passcode, std::string(kPasswordType));
+        auto key = MasterKeyManagement::generateKeyDataWithPassword(passcode, std::string(kPasswordType));
         ASSERT_TRUE(key);
         platform::Error error;
-        ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeysWithMasterKey(key->span(),
+        ASSERT_TRUE(Vault::app()->dataKeys()->saveDataKeysWithMasterKey(key->span(),
                                                                                 DataKeyFactory::mainKeyFilePath(), &error))
             << error.localizedDescription();
     }
@@ -203,7 +204,7 @@ TEST_F(ExtensionSharedGroupManagerTest, WrongPasscodesAndHollowFilesAnswerNoAndK
          }},
         {"a key of another passcode", std::string(kExtensionPasscode),
          [](platform::Value v) {
-             auto other = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(std::string("0000"),
+             auto other = MasterKeyManagement::generateKeyDataWithPassword(std::string("0000"),
                                                                                             std::string(kPasswordType));
              platform::Bytes sealed = {'k', 'e', 'y'};
              EXPECT_TRUE(Crypto::encryptWithBinaryKey(sealed, other->span()));

@@ -7,6 +7,7 @@
 #include "store/ContextKey.h"
 #include "store/ContextKeyInteractionController.h"
 #include "store/ContextObject+Keys.h"
+#include "store/Vault.h"
 #include "sync/cloudkit/ContextKeysImport.h"
 #include "tests/support/KeyRecordFile.h"
 #include "tests/ui/auth/LoginScreenFixture.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         LoginScreenTest::SetUp();
         SynchronizedContextAuthenticationViewController::registerStoryboard(std::make_shared<ContextKeysImport>(
-            [] { return MasterKeyManagement::sharedInstance()->masterKey(); }));
+            [] { return Vault::app()->masterKeys()->masterKey(); }));
         ExternalPasscodeScreen::setFactory(&ExternalPasscodeDelegate::makeScreen);
         auto store = ContextManagement::sharedInstance()->availableDefaultContext();
         writeRecordFile(*store, "DEV-ANNA", "1357", "Anna's iPad");

@@ -13,6 +13,7 @@
 #include "shell/ThumbnailsGenerationInWorklowController.h"
 #include "shell/WelcomController.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 #include "tests/shell/FirstLaunchFixture.h"
 
 namespace kestrin::test {
@@ -35,7 +36,7 @@ TEST_F(FirstLaunchTest, AKeyFileThatCannotBeWrittenKeepsTheStepWithNothingStored
     auto step = top<InfoPasswordSetup>();
     ASSERT_TRUE(step);
     typePinTwice("2468");
-    DataKeyFactory::sharedInstance()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* e) {
+    Vault::app()->dataKeys()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* e) {
         return platform::fail(e, platform::Error(platform::NSPOSIXErrorDomain, ENOSPC));
     });
     tapAndSettle("No");
@@ -51,7 +52,7 @@ TEST_F(FirstLaunchTest, AKeyFileThatCannotBeWrittenKeepsTheStepWithNothingStored
     ASSERT_TRUE(alert());
     expectNothingStored();
 
-    DataKeyFactory::sharedInstance()->setKeyFileWriter(nullptr);
+    Vault::app()->dataKeys()->setKeyFileWriter(nullptr);
     tapAndSettle("Try again");
     ASSERT_TRUE(alert()) << screenText();
     EXPECT_EQ(alert()->title().value_or(""), "Touch ID");

@@ -24,6 +24,7 @@
 #include "shell/PrepareForPasswordController.h"
 #include "shell/SynchronizationInstallerScreens.h"
 #include "shell/ThumbnailsGenerationInWorklowController.h"
+#include "store/Vault.h"
 #include "tests/shell/FakeShellServices.h"
 #include "tests/shell/ShellScreenTestCase.h"
 #include "tests/support/uikit/UIKitTestCase.h"
@@ -73,10 +74,10 @@ protected:
     }
     static void resetCore() {
         CoreSingletons::resetForTesting();
-        MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
-        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
-        AuthenticationManagement::sharedInstance()->setKeyFilePath(std::nullopt);
-        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+        Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
+        Vault::app()->dataKeys()->removeDataKeyFromMemory();
+        Vault::app()->authentication()->setKeyFilePath(std::nullopt);
+        Vault::app()->authentication()->setIsLoggued(false);
         ErrorManagement::setPresenter(nullptr);
         ErrorManagement::clearRecordedReports();
     }

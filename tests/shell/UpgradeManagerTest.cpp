@@ -13,6 +13,7 @@
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
+#include "store/Vault.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "tests/store/LegacyKeyFileFixture.h"
 
@@ -170,7 +171,7 @@ TEST_F(ItemEncryptionUpgradeRulesTest, AnAbsentFlagMeansNothingToDoAndAnEmptySto
     markPending();
     ASSERT_TRUE(UpgradeManager::needUpgradeItemEncryptionToVersion3ForContext(*local()));
     // No item: done at once, also while locked.
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     EXPECT_TRUE(UpgradeManager::upgradeItemEncryptionToVersion3ForContext(local()));
     EXPECT_FALSE(UpgradeManager::needUpgradeItemEncryptionToVersion3ForContext(*local()));
 }
@@ -180,7 +181,7 @@ TEST_F(ItemEncryptionUpgradeRulesTest, AnItemWhoseKeyIsMissingWaitsForALaterStar
     auto item = makeSealedItem();
     markPending();
 
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     EXPECT_FALSE(UpgradeManager::upgradeItemEncryptionToVersion3ForContext(local()));
     EXPECT_TRUE(UpgradeManager::needUpgradeItemEncryptionToVersion3ForContext(*local()));
 

@@ -3,6 +3,7 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -13,7 +14,7 @@ constexpr const char* kKeyB = "B-data-key-0123456789abcdefghijk";
 
 class AttributeEncryptionTest : public StoreFilesTest {
 protected:
-    std::shared_ptr<EncFileManagement> files = EncFileManagement::sharedInstance();
+    std::shared_ptr<EncFileManagement> files = Vault::app()->files();
 };
 
 TEST_F(AttributeEncryptionTest, AValueWrittenForADeviceReadsBackOnlyWithThatDevicesKey) {
@@ -28,7 +29,7 @@ TEST_F(AttributeEncryptionTest, AValueWrittenForADeviceReadsBackOnlyWithThatDevi
     EXPECT_EQ(files->decryptDataWithDeviceRef(cipher, "DEV-B"), std::nullopt);
     EXPECT_EQ(files->decryptDataWithDeviceRef(cipher, "DEV-UNKNOWN"), std::nullopt);
     EXPECT_EQ(files->encryptStringForDeviceRef("x", "DEV-UNKNOWN"), std::nullopt);
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     EXPECT_EQ(files->decryptDataWithDeviceRef(cipher, "DEV-A"), std::nullopt);
     EXPECT_EQ(files->encryptStringForDeviceRef("x", "DEV-A"), std::nullopt);
 }
@@ -48,7 +49,7 @@ TEST_F(AttributeEncryptionTest, EmptyValuesAndTheClearDevice) {
     cipher.back() ^= 0x5A;
     EXPECT_EQ(files->decryptDataWithDeviceRef(cipher, "DEV-A"), std::nullopt);
     // The configuration key works locked or not.
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     auto config = files->encryptStringForDeviceRef("template", DataKeyFactory::kConfigurationDeviceID);
     ASSERT_TRUE(config);
     EXPECT_EQ(files->decryptDataWithDeviceRef(config, DataKeyFactory::kConfigurationDeviceID), "template");

@@ -27,6 +27,7 @@
 #include "store/PasswordClassCategory.h"
 #include "store/PasswordClassFake.h"
 #include "store/PasswordClassMain.h"
+#include "store/Vault.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestDevice.h"
 
@@ -48,7 +49,7 @@ protected:
     }
     void TearDown() override {
         AuthenticationManagement::logOut();
-        DataKeyFactory::sharedInstance()->setKeyFileWriter(nullptr);
+        Vault::app()->dataKeys()->setKeyFileWriter(nullptr);
         platform::NSFileManager::setFaultBeforeRename(nullptr);
         PasswordClassMain::setEnvironment(nullptr);
         PasswordClassCategory::setCurrentCategoryProvider(nullptr);
@@ -59,10 +60,10 @@ protected:
 
     static void resetState() {
         CoreSingletons::resetForTesting();
-        MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
-        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
-        AuthenticationManagement::sharedInstance()->setKeyFilePath(std::nullopt);
-        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+        Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
+        Vault::app()->dataKeys()->removeDataKeyFromMemory();
+        Vault::app()->authentication()->setKeyFilePath(std::nullopt);
+        Vault::app()->authentication()->setIsLoggued(false);
         ErrorManagement::setPresenter(nullptr);
         ErrorManagement::clearRecordedReports();
     }
@@ -92,7 +93,7 @@ protected:
 
     // The store master key a store of this device derives from the passcode.
     static SecureBytes storeKey(const std::string& passcode, int iterations) {
-        return CryptoHelper::sharedInstance()->hmaSH1Salt(CryptoHelper::getDeviceID(), iterations, passcode);
+        return Vault::app()->cipher()->hmaSH1Salt(CryptoHelper::getDeviceID(), iterations, passcode);
     }
 
     // How many times a notification is posted while the counter lives.

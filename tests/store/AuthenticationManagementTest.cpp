@@ -1,6 +1,7 @@
 #include "crypto/DataKeyManagement.h"
 #include "crypto/KeyFileUpgrade.h"
 #include "crypto/PasswordTypes.h"
+#include "store/Vault.h"
 #include "tests/store/AuthenticationFixture.h"
 
 namespace kestrin::test {
@@ -30,18 +31,18 @@ TEST_P(LoginByPasscodeType, SetUpLogOutAndLogInRightAndWrong) {
     // A wrong passcode: NO, and still locked with nothing loaded.
     EXPECT_FALSE(AuthenticationManagement::authenticateWithMainPassword(std::string(c.wrong)));
     EXPECT_FALSE(AuthenticationManagement::isAuthenticated());
-    EXPECT_FALSE(DataKeyFactory::sharedInstance()->availableKeys());
-    EXPECT_FALSE(MasterKeyManagement::sharedInstance()->masterKey());
-    EXPECT_FALSE(AuthenticationManagement::sharedInstance()->isLoggued());
+    EXPECT_FALSE(Vault::app()->dataKeys()->availableKeys());
+    EXPECT_FALSE(Vault::app()->masterKeys()->masterKey());
+    EXPECT_FALSE(Vault::app()->authentication()->isLoggued());
 
     ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string(c.passcode)));
     EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
-    EXPECT_TRUE(AuthenticationManagement::sharedInstance()->isLoggued());
-    EXPECT_EQ(AuthenticationManagement::sharedInstance()->keyFilePath(), EncFileManagement::fileAppKeys());
+    EXPECT_TRUE(Vault::app()->authentication()->isLoggued());
+    EXPECT_EQ(Vault::app()->authentication()->keyFilePath(), EncFileManagement::fileAppKeys());
     // The master key was derived with the type's iteration count.
-    EXPECT_TRUE(*MasterKeyManagement::sharedInstance()->masterKey() == storeKey(c.passcode, c.iterations));
+    EXPECT_TRUE(*Vault::app()->masterKeys()->masterKey() == storeKey(c.passcode, c.iterations));
     // This device's data key is loaded and every open store has its master key.
-    auto keys = DataKeyFactory::sharedInstance()->availableKeys();
+    auto keys = Vault::app()->dataKeys()->availableKeys();
     ASSERT_TRUE(keys);
     EXPECT_EQ(keys->size(), 1u);
     EXPECT_TRUE(keys->count(CryptoHelper::getDeviceID()));
@@ -53,14 +54,14 @@ TEST_P(LoginByPasscodeType, SetUpLogOutAndLogInRightAndWrong) {
         EXPECT_TRUE(ContextObjectFactory::sharedInstance()->tempMasterKeyForContextName(kind)) << kind;
 
     // The keys work: a value sealed for this device opens again.
-    auto sealed = EncFileManagement::sharedInstance()->encryptStringForDeviceRef(std::string("secret"),
+    auto sealed = Vault::app()->files()->encryptStringForDeviceRef(std::string("secret"),
                                                                                  CryptoHelper::getDeviceID());
     ASSERT_TRUE(sealed);
     AuthenticationManagement::logOut();
     EXPECT_FALSE(AuthenticationManagement::isAuthenticated());
-    EXPECT_FALSE(EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(sealed, CryptoHelper::getDeviceID()));
+    EXPECT_FALSE(Vault::app()->files()->decryptDataWithDeviceRef(sealed, CryptoHelper::getDeviceID()));
     ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string(c.passcode)));
-    EXPECT_EQ(EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(sealed, CryptoHelper::getDeviceID()),
+    EXPECT_EQ(Vault::app()->files()->decryptDataWithDeviceRef(sealed, CryptoHelper::getDeviceID()),
               std::string("secret"));
 }
 
@@ -81,41 +82,41 @@ using AuthenticationManagementTest = AuthenticationTest;
 TEST_F(AuthenticationManagementTest, AWrongPasscodeWhileUnlockedLeavesEverythingAsItWas) {
     ASSERT_TRUE(setUpMain("2468", PasswordTypes::kFourDigit));
     ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string("2468")));
-    auto keysBefore = DataKeyFactory::sharedInstance()->availableKeys();
-    auto masterBefore = MasterKeyManagement::sharedInstance()->masterKey();
+    auto keysBefore = Vault::app()->dataKeys()->availableKeys();
+    auto masterBefore = Vault::app()->masterKeys()->masterKey();
     const SecureBytes storeKeyBefore = registry()->availableDefaultContext()->masterKey();
 
     int announced = 0;
-    auto token = AuthenticationManagement::sharedInstance()->addObserverForKey(
+    auto token = Vault::app()->authentication()->addObserverForKey(
         AuthenticationManagement::kIsAuthenticatedKey, [&](const std::string&, bool prior) { announced += !prior; });
     EXPECT_FALSE(AuthenticationManagement::authenticateWithMainPassword(std::string("0000")));
     EXPECT_EQ(announced, 1);
 
     EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->availableKeys(), keysBefore);
-    EXPECT_EQ(MasterKeyManagement::sharedInstance()->masterKey(), masterBefore);
+    EXPECT_EQ(Vault::app()->dataKeys()->availableKeys(), keysBefore);
+    EXPECT_EQ(Vault::app()->masterKeys()->masterKey(), masterBefore);
     EXPECT_TRUE(*masterBefore == storeKey("2468", 10000));
     EXPECT_TRUE(registry()->availableDefaultContext()->masterKey() == storeKeyBefore);
-    EXPECT_TRUE(AuthenticationManagement::sharedInstance()->isLoggued());
-    EXPECT_EQ(AuthenticationManagement::sharedInstance()->keyFilePath(), EncFileManagement::fileAppKeys());
+    EXPECT_TRUE(Vault::app()->authentication()->isLoggued());
+    EXPECT_EQ(Vault::app()->authentication()->keyFilePath(), EncFileManagement::fileAppKeys());
 }
 
 TEST_F(AuthenticationManagementTest, ALoginWhileUnlockedWipesTheEarlierKeysFirst) {
     ASSERT_TRUE(setUpMain("2468", PasswordTypes::kFourDigit));
     ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string("2468")));
-    MasterKeyManagement::Key earlier = MasterKeyManagement::sharedInstance()->masterKey();
-    std::weak_ptr<const DataKeyFactory::KeyMap> earlierKeys = DataKeyFactory::sharedInstance()->availableKeys();
+    MasterKeyManagement::Key earlier = Vault::app()->masterKeys()->masterKey();
+    std::weak_ptr<const DataKeyFactory::KeyMap> earlierKeys = Vault::app()->dataKeys()->availableKeys();
 
     ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string("2468")));
     EXPECT_TRUE(earlierKeys.expired());
     for (std::size_t i = 0; i < earlier->size(); ++i) ASSERT_EQ(earlier->data()[i], 0);
-    EXPECT_TRUE(*MasterKeyManagement::sharedInstance()->masterKey() == storeKey("2468", 10000));
+    EXPECT_TRUE(*Vault::app()->masterKeys()->masterKey() == storeKey("2468", 10000));
 }
 
 TEST_F(AuthenticationManagementTest, AMissingPasscodeAnswersNoAndAnnouncesNothing) {
     ASSERT_TRUE(setUpMain("2468", PasswordTypes::kFourDigit));
     int announced = 0;
-    auto token = AuthenticationManagement::sharedInstance()->addObserverForKey(
+    auto token = Vault::app()->authentication()->addObserverForKey(
         AuthenticationManagement::kIsAuthenticatedKey, [&](const std::string&, bool) { ++announced; });
     EXPECT_FALSE(AuthenticationManagement::authenticateWithMainPassword(std::nullopt));
     EXPECT_FALSE(AuthenticationManagement::authenticateWithMainPassword(std::string()));
@@ -135,8 +136,8 @@ TEST_F(AuthenticationManagementTest, LogoutWipesEveryKeyAndTheTemporaryFolderBut
     fs::create_directories(temp / "TEMP_UNENCRYPTED");
     std::ofstream(temp / "TEMP_UNENCRYPTED" / "photo.jpg") << "clear";
 
-    MasterKeyManagement::Key master = MasterKeyManagement::sharedInstance()->masterKey();
-    std::weak_ptr<const DataKeyFactory::KeyMap> dataKeys = DataKeyFactory::sharedInstance()->availableKeys();
+    MasterKeyManagement::Key master = Vault::app()->masterKeys()->masterKey();
+    std::weak_ptr<const DataKeyFactory::KeyMap> dataKeys = Vault::app()->dataKeys()->availableKeys();
     ASSERT_FALSE(dataKeys.expired());
     Counter locked(AuthenticationManagement::kApplicationDidLockNotification);
 
@@ -146,9 +147,9 @@ TEST_F(AuthenticationManagementTest, LogoutWipesEveryKeyAndTheTemporaryFolderBut
     // so wiped); every store and every cloud kind forgot its key.
     ASSERT_EQ(master->size(), 32u);
     for (std::size_t i = 0; i < master->size(); ++i) EXPECT_EQ(master->data()[i], 0) << i;
-    EXPECT_FALSE(MasterKeyManagement::sharedInstance()->masterKey());
+    EXPECT_FALSE(Vault::app()->masterKeys()->masterKey());
     EXPECT_TRUE(dataKeys.expired());
-    EXPECT_FALSE(DataKeyFactory::sharedInstance()->availableKeys());
+    EXPECT_FALSE(Vault::app()->dataKeys()->availableKeys());
     for (const auto& name : {ContextManagement::kDefaultContextName, ContextManagement::kFakeContextName,
                              ContextManagement::kSmartViewsContextName})
         EXPECT_TRUE(registry()->availableContextWithName(name)->masterKey().empty()) << name;
@@ -158,8 +159,8 @@ TEST_F(AuthenticationManagementTest, LogoutWipesEveryKeyAndTheTemporaryFolderBut
     }
 
     EXPECT_FALSE(AuthenticationManagement::isAuthenticated());
-    EXPECT_FALSE(AuthenticationManagement::sharedInstance()->isLoggued());
-    EXPECT_FALSE(AuthenticationManagement::sharedInstance()->keyFilePath());
+    EXPECT_FALSE(Vault::app()->authentication()->isLoggued());
+    EXPECT_FALSE(Vault::app()->authentication()->keyFilePath());
     EXPECT_FALSE(AuthenticationManagement::isAuthenticatedForContext(*registry()->availableDefaultContext()));
     EXPECT_FALSE(AuthenticationManagement::isAuthenticatedForContext(*registry()->availableFakeContext()));
     EXPECT_TRUE(AuthenticationManagement::isAuthenticatedForContext(*registry()->availableConfigContext()));
@@ -188,7 +189,7 @@ TEST_F(AuthenticationManagementTest, ALegacyKeyFileIsUpgradedAtLogin) {
                                                                 PasswordTypes::kPasswordTypeKey);
     DataKeyFactory::KeyMap keys;
     keys.emplace(CryptoHelper::getDeviceID(), SecureBytes::fromString("0123456789ABCDEF0123456789ABCDEF"));
-    const std::string legacyKey = MasterKeyManagement::sharedInstance()->DEPRECATED_generateKeyWithPassword(
+    const std::string legacyKey = MasterKeyManagement::DEPRECATED_generateKeyWithPassword(
         std::string("1357"));
     ASSERT_TRUE(
         DataKeyManagement().DEPRECATED_saveDataKeys(keys, legacyKey, EncFileManagement::fileAppKeys(), nullptr));
@@ -199,7 +200,7 @@ TEST_F(AuthenticationManagementTest, ALegacyKeyFileIsUpgradedAtLogin) {
 
     ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string("1357")));
     EXPECT_FALSE(KeyFileUpgrade::needUpgradeCryptoToVersion3(EncFileManagement::fileAppKeys()));
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->availableKeys()->at(CryptoHelper::getDeviceID()).toString(),
+    EXPECT_EQ(Vault::app()->dataKeys()->availableKeys()->at(CryptoHelper::getDeviceID()).toString(),
               "0123456789ABCDEF0123456789ABCDEF");
     EXPECT_TRUE(PasswordClass::mainPassword()->isPasswordGood(std::string("1357"), PasswordTypes::kFourDigit));
 }

@@ -5,6 +5,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "store/CATEGORY.h"
 #include "store/CategoryMerge.h"
+#include "store/Vault.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -58,7 +59,7 @@ protected:
         return out;
     }
 
-    std::shared_ptr<EncFileManagement> files = EncFileManagement::sharedInstance();
+    std::shared_ptr<EncFileManagement> files = Vault::app()->files();
     std::shared_ptr<ContextObject> store;
     std::shared_ptr<CATEGORY> imported, local;
 };

@@ -14,6 +14,7 @@
 #include "store/PREVIEW_SET.h"
 #include "store/TYPE.h"
 #include "store/TYPE_SECTION.h"
+#include "store/Vault.h"
 #include "tests/store/StoreTestSupport.h"
 
 namespace kestrin::test {
@@ -27,7 +28,7 @@ std::optional<std::string> decrypt(const std::optional<platform::Bytes>& data) {
     if (!data || data->empty()) return std::nullopt;
     platform::Bytes bytes = *data;
     if (!Crypto::decryptWithDeviceIDIfNecessary(bytes, std::string(ConfigurationSeed::kEncryptDevice),
-                                                *DataKeyFactory::sharedInstance()))
+                                                *Vault::app()->dataKeys()))
         return std::nullopt;
     return std::string(bytes.begin(), bytes.end());
 }

@@ -22,6 +22,7 @@
 #include "store/ITEM.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -49,7 +50,7 @@ protected:
     static Value recordFile(const std::string& device, const std::string& dataKey, const std::string& salt,
                             std::optional<int64_t> iterations, const std::string& passcode = kPasscode) {
         const int derive = static_cast<int>(iterations.value_or(10000));
-        SecureBytes master = CryptoHelper::sharedInstance()->hmaSH1Salt(salt, derive, passcode);
+        SecureBytes master = Vault::app()->cipher()->hmaSH1Salt(salt, derive, passcode);
         platform::Bytes encrypted = platform::toBytes(dataKey);
         EXPECT_TRUE(Crypto::encryptWithBinaryKey(encrypted, master.span()));
         Value file;
@@ -137,7 +138,7 @@ TEST_F(ContextKeyRecordsTest, ARepeatedWriteIsSkippedOnlyUntilSomethingChanges) 
          },
          true},
         {"another store master key",
-         [&] { store->setMasterKey(CryptoHelper::sharedInstance()->hmaSH1Salt("OTHER-SALT", 10, "1357")); }, true},
+         [&] { store->setMasterKey(Vault::app()->cipher()->hmaSH1Salt("OTHER-SALT", 10, "1357")); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -310,9 +311,9 @@ TEST_F(ContextKeyRecordsTest, ImportingWithAWrongPasscodeAddsNothingButSavesTheK
                                             });
     EXPECT_EQ(ok, false);
     EXPECT_TRUE(matching.empty());
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-A"), std::nullopt);
+    EXPECT_EQ(Vault::app()->dataKeys()->getDataKeyForDevice("DEV-A"), std::nullopt);
     auto saved =
-        DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), vault.span());
+        DataKeyFactory::getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), vault.span());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), 1u);  // the file holds the keys in memory
 }
@@ -331,8 +332,8 @@ TEST_F(ContextKeyRecordsTest, AnImportWhoseKeyFileCannotBeSavedKeepsNoKeyInMemor
                                                 EXPECT_TRUE(records.empty());
                                             });
     EXPECT_EQ(ok, false);
-    EXPECT_FALSE(DataKeyFactory::sharedInstance()->hasDataKeyForDevice("DEV-A"));
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-B")->toString(), kRecordKeyB);
+    EXPECT_FALSE(Vault::app()->dataKeys()->hasDataKeyForDevice("DEV-A"));
+    EXPECT_EQ(Vault::app()->dataKeys()->getDataKeyForDevice("DEV-B")->toString(), kRecordKeyB);
 }
 
 TEST_F(ContextKeyRecordsTest, ImportingKeepsAKeyAlreadyInMemory) {
@@ -345,7 +346,7 @@ TEST_F(ContextKeyRecordsTest, ImportingKeepsAKeyAlreadyInMemory) {
     Keys::importContextKeysMatchingPassword(store, kPasscode, kPasswordType, vaultMasterKey(kPasscode, "x").span(),
                                             [&](bool success, auto) { ok = success; });
     EXPECT_EQ(ok, true);
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-A")->toString(), kRecordKeyA);
+    EXPECT_EQ(Vault::app()->dataKeys()->getDataKeyForDevice("DEV-A")->toString(), kRecordKeyA);
 }
 
 TEST_F(ContextKeyRecordsTest, ARecordWithoutSaltOpensWithTheLegacyICloudKey) {
@@ -394,7 +395,7 @@ TEST_F(ContextKeyRecordsTest, SettersMarkAChangeOnlyForADifferentValue) {
 TEST_F(ContextKeyRecordsTest, ASecondDeviceWithTheSamePasscodeReadsTheFirstOnesItems) {
     const std::string passcode = kPasscode;
     const std::string catID = "CAT-SHARED", itemID = "ITEM-SHARED";
-    auto files = EncFileManagement::sharedInstance();
+    auto files = Vault::app()->files();
 
     // Device A writes an item, its document and its key record.
     switchToDevice("deviceA");
@@ -416,7 +417,7 @@ TEST_F(ContextKeyRecordsTest, ASecondDeviceWithTheSamePasscodeReadsTheFirstOnesI
                              *file_structure::URLForItem(itemID, catID, 1, *storeA), nullptr);
     platform::Bytes document = platform::toBytes("A's document");
     ASSERT_TRUE(file_structure::encryptAndWrite(*file_structure::URLForItem(itemID, catID, 3, *storeA), document,
-                                                std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
+                                                std::string("DEV-A"), *Vault::app()->dataKeys()));
     Keys::updateAllContextKeysFromAppCentralKeyFile(storeA);
     ASSERT_TRUE(files->saveDBInContext(storeA->moc()));
     const fs::path sharedTree = storeA->directoryPath();
@@ -448,14 +449,14 @@ TEST_F(ContextKeyRecordsTest, ASecondDeviceWithTheSamePasscodeReadsTheFirstOnesI
     ASSERT_EQ(joined, true);
     EXPECT_EQ(files->decryptDataWithDeviceRef(copy->ENC_ITEM_NAME(), copy->ENCRYPT_DEVICE()), "Written on A");
     EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(*file_structure::URLForItem(itemID, catID, 3, *storeB),
-                                                         copy->ENCRYPT_DEVICE(), *DataKeyFactory::sharedInstance()),
+                                                         copy->ENCRYPT_DEVICE(), *Vault::app()->dataKeys()),
               platform::toBytes("A's document"));
 
     // The key file of B now opens both devices' items after a restart.
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
-    ASSERT_TRUE(DataKeyFactory::sharedInstance()->loadDataKeyAtPath(EncFileManagement::fileAppKeys(), vaultB.span()));
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
+    ASSERT_TRUE(Vault::app()->dataKeys()->loadDataKeyAtPath(EncFileManagement::fileAppKeys(), vaultB.span()));
     EXPECT_EQ(files->decryptDataWithDeviceRef(copy->ENC_ITEM_NAME(), std::string("DEV-A")), "Written on A");
-    EXPECT_TRUE(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-B"));
+    EXPECT_TRUE(Vault::app()->dataKeys()->getDataKeyForDevice("DEV-B"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "store/ContextObject+Keys.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "tests/store/StoreRegistryFixture.h"
 
 namespace kestrin::test {
@@ -74,7 +75,7 @@ TEST_F(ContextObjectTest, AFreshSaltIsMadeOnceWhicheverWayItIsFirstRead) {
         EXPECT_EQ(store->salt(), made);
         store->loadContextMasterKeyInMemoryWithUserPassword(std::string(kPasscode));
         EXPECT_TRUE(store->masterKey() ==
-                    CryptoHelper::sharedInstance()->hmaSH1Salt(platform::toString(made), 10000, kPasscode));
+                    Vault::app()->cipher()->hmaSH1Salt(platform::toString(made), 10000, kPasscode));
         // Once persisted, the next opening of the store reads that salt.
         ASSERT_TRUE(store->persistContextSalt());
         EXPECT_TRUE(store->isContextSaltPersisted());
@@ -87,11 +88,11 @@ TEST_F(ContextObjectTest, MasterKeyLoadUnloadAndUpdate) {
     auto store = ContextObject::contextWithName("Default");
     store->setSalt(platform::toBytes("SALT"));
     store->loadContextMasterKeyInMemoryWithUserPassword(std::string(kPasscode));
-    const SecureBytes expected = CryptoHelper::sharedInstance()->hmaSH1Salt("SALT", 10000, kPasscode);
+    const SecureBytes expected = Vault::app()->cipher()->hmaSH1Salt("SALT", 10000, kPasscode);
     EXPECT_TRUE(store->masterKey() == expected);
 
     store->updateMasterKeyForPassword(std::string("1357"));
-    EXPECT_TRUE(store->masterKey() == CryptoHelper::sharedInstance()->hmaSH1Salt("SALT", 10000, "1357"));
+    EXPECT_TRUE(store->masterKey() == Vault::app()->cipher()->hmaSH1Salt("SALT", 10000, "1357"));
 
     store->loadContextMasterKeyInMemoryWithUserPassword(std::nullopt);
     EXPECT_TRUE(store->masterKey().empty());
@@ -287,7 +288,7 @@ TEST_F(ContextObjectFactoryTest, TemporaryKeysAreMadeOnceUntilForgotten) {
     const auto salt = factory->tempSaltForContextName("FileContextiCloud");
     const auto key = factory->tempMasterKeyForContextName("FileContextiCloud");
     ASSERT_TRUE(salt && key);
-    EXPECT_TRUE(*key == CryptoHelper::sharedInstance()->hmaSH1Salt(platform::toString(*salt), 10000, "1111"));
+    EXPECT_TRUE(*key == Vault::app()->cipher()->hmaSH1Salt(platform::toString(*salt), 10000, "1111"));
     factory->generateTempMasterKeyAndSaltForAllContextWithPassword("2222");
     EXPECT_EQ(factory->tempSaltForContextName("FileContextiCloud"), salt);
     EXPECT_TRUE(*factory->tempMasterKeyForContextName("FileContextiCloud") == *key);

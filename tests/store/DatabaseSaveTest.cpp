@@ -9,6 +9,7 @@
 #include "store/ITEM.h"
 #include "store/NSURL+file_information.h"
 #include "store/StoreDataModel.h"
+#include "store/Vault.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -16,7 +17,7 @@ namespace {
 
 class DatabaseSaveTest : public StoreFilesTest {
 protected:
-    std::shared_ptr<EncFileManagement> files = EncFileManagement::sharedInstance();
+    std::shared_ptr<EncFileManagement> files = Vault::app()->files();
 
     template <class T>
     static std::shared_ptr<T> insert(const std::shared_ptr<platform::NSManagedObjectContext>& context) {

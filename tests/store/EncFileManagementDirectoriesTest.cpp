@@ -7,6 +7,7 @@
 #include "crypto/iCloudKeyManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -115,7 +116,7 @@ TEST_F(EncFileManagementDirectoriesTest, KeyFilePathsAreTheCryptoLayersAndCreate
 TEST_F(EncFileManagementDirectoriesTest, WithoutAnICloudContainerNothingIsInICloud) {
     EXPECT_EQ(EncFileManagement::diriCloudContainer(), std::nullopt);
     EXPECT_EQ(EncFileManagement::diriCloudKey(), std::nullopt);
-    EXPECT_FALSE(EncFileManagement::sharedInstance()->isPathInIcloud(root() / "anything"));
+    EXPECT_FALSE(Vault::app()->files()->isPathInIcloud(root() / "anything"));
 
     iCloudKeyManagement::sharedInstance()->setICloudPath(std::string(), {});
     EXPECT_EQ(EncFileManagement::diriCloudContainer(), std::nullopt);
@@ -125,11 +126,11 @@ TEST_F(EncFileManagementDirectoriesTest, WithoutAnICloudContainerNothingIsInIClo
     EXPECT_EQ(EncFileManagement::diriCloudContainer(), container);
     EXPECT_FALSE(file_information::fileExist(container));  // never created by the getter
     EXPECT_EQ(EncFileManagement::diriCloudKey(), container / "iCloudKeys");
-    EXPECT_TRUE(EncFileManagement::sharedInstance()->isPathInIcloud(container / "iCloudKeys/x.plist"));
+    EXPECT_TRUE(Vault::app()->files()->isPathInIcloud(container / "iCloudKeys/x.plist"));
 
     // A deletion inside the container runs coordinated and removes the item.
     writeFile(container / "iCloudKeys/x.plist", "x");
-    EncFileManagement::sharedInstance()->removeFileWithErrorManagementAtPath(container / "iCloudKeys/x.plist");
+    Vault::app()->files()->removeFileWithErrorManagementAtPath(container / "iCloudKeys/x.plist");
     EXPECT_FALSE(file_information::fileExist(container / "iCloudKeys/x.plist"));
 }
 
@@ -144,7 +145,7 @@ TEST_F(EncFileManagementDirectoriesTest, LogoutCleaningKeepsExactlyTheBackupFold
     fs::create_directories(temp() / "backup");  // differs only in case: not kept
     writeFile(temp() / ".hidden", "x");
 
-    EncFileManagement::sharedInstance()->cleanTempFolderExceptBackupFiles();
+    Vault::app()->files()->cleanTempFolderExceptBackupFiles();
 
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(temp())) left.push_back(entry.path().filename().string());
@@ -152,7 +153,7 @@ TEST_F(EncFileManagementDirectoriesTest, LogoutCleaningKeepsExactlyTheBackupFold
     EXPECT_EQ(readFile(*backup / "export.vqbx"), "backup in progress");
     EXPECT_TRUE(NSFileManager::isExcludedFromBackup(*backup));
 
-    EncFileManagement::sharedInstance()->cleanTempFolder();
+    Vault::app()->files()->cleanTempFolder();
     EXPECT_FALSE(file_information::fileExist(temp()));
     EXPECT_EQ(EncFileManagement::dirTemp(), temp());  // made again on demand
     EXPECT_TRUE(file_information::isDirectory(temp()));
@@ -172,7 +173,7 @@ TEST_F(EncFileManagementDirectoriesTest, EmptyingAFolderKeepsItsDotFilesAndTheFo
 }
 
 TEST_F(EncFileManagementDirectoriesTest, DeletionOfNothingShowsNothingAndAFailureThatLeavesTheItemIsShown) {
-    auto files = EncFileManagement::sharedInstance();
+    auto files = Vault::app()->files();
     files->removeFileWithErrorManagementAtPath(root() / "nothing-here");
     EXPECT_TRUE(ErrorManagement::recordedReports().empty());
 
@@ -253,7 +254,7 @@ TEST_F(EncFileManagementDirectoriesTest, AFolderReplacementWhoseSecondMoveFailsK
 }
 
 TEST_F(EncFileManagementDirectoriesTest, TemporaryPathsStayInTheTemporaryFolder) {
-    auto files = EncFileManagement::sharedInstance();
+    auto files = Vault::app()->files();
     const fs::path path = files->temporaryPathFileWithPath("sharing/items.vqis", true);
     EXPECT_EQ(path, temp() / "sharing/items.vqis");
     EXPECT_TRUE(file_information::isDirectory(temp() / "sharing"));

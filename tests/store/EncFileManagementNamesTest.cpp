@@ -3,6 +3,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "tests/store/StoreFilesFixture.h"
 
@@ -73,7 +74,7 @@ TEST_F(EncFileManagementNamesTest, NamesFromItemDataBecomeOneSafePathComponent) 
 }
 
 TEST_F(EncFileManagementNamesTest, AvailableNamesAreUniqueWithinTheProcess) {
-    auto files = EncFileManagement::sharedInstance();
+    auto files = Vault::app()->files();
     EXPECT_EQ(files->availableNameWithText("photo.png", 0), "photo.png");
     EXPECT_EQ(files->availableNameWithText("photo.png", 0), "1_photo.png");
     EXPECT_EQ(files->availableNameWithText("photo.png", 0), "2_photo.png");
@@ -84,7 +85,7 @@ TEST_F(EncFileManagementNamesTest, AvailableNamesAreUniqueWithinTheProcess) {
 TEST_F(EncFileManagementNamesTest, AnItemsExportNameComesFromItsDecryptedNames) {
     auto store = openStore("Names");
     unlockWithKeys({{"DEV-A", "A-data-key-0123456789abcdefghijk"}});
-    auto files = EncFileManagement::sharedInstance();
+    auto files = Vault::app()->files();
     auto item = std::dynamic_pointer_cast<ITEM>(store->moc()->insertNewObjectForEntityForName("ITEM"));
     item->setENCRYPT_DEVICE(std::string("DEV-A"));
     item->setENC_ITEM_NAME(files->encryptStringForDeviceRef("My passport", "DEV-A"));

@@ -11,6 +11,7 @@
 #include "store/ITEM.h"
 #include "store/NSDate+file_Representation.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -69,7 +70,7 @@ protected:
         std::map<std::string, std::string> out;
         for (const auto& field : item.FIELD_VALUES())
             out[field->FIELD_NAME().value_or("?")] =
-                EncFileManagement::sharedInstance()
+                Vault::app()->files()
                     ->decryptDataWithDeviceRef(field->ENC_STRING_CONTENT(), item.ENCRYPT_DEVICE())
                     .value_or("<unreadable>");
         return out;
@@ -77,7 +78,7 @@ protected:
 
     size_t fieldValueRows() { return moc->countForFetchRequest(platform::NSFetchRequest("FIELD_VALUE")).value_or(999); }
 
-    std::shared_ptr<EncFileManagement> files = EncFileManagement::sharedInstance();
+    std::shared_ptr<EncFileManagement> files = Vault::app()->files();
     std::shared_ptr<ContextObject> store;
     std::shared_ptr<platform::NSManagedObjectContext> moc;
 };

@@ -7,6 +7,7 @@
 #include "store/ITEM+File_Representation.h"
 #include "store/ItemFileObject.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "tests/store/StoreRegistryFixture.h"
 
@@ -169,7 +170,7 @@ TEST_F(FileChangesTest, UpdatesAndDeletionsFollowTheTree) {
 }
 
 TEST_F(FileChangesTest, WhileLockedTheDatabaseFollowsButNothingIsAnnounced) {
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     apply(categoryDir());
     apply(itemDir());
     EXPECT_EQ(categories(), 1u);

@@ -13,6 +13,7 @@
 #include "store/NSURL+file_structure.h"
 #include "store/NSURL+item_file_representation.h"
 #include "store/StoreItemPaths.h"
+#include "store/Vault.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -120,27 +121,27 @@ TEST_F(FileStructureTest, EncryptedWriteIsForItsDeviceAndUnreadableWithoutItsKey
     const fs::path file = *fsx::URLForItem("ITEM", "CAT", 3, *store);
     fsx::createParentDirIfNecessary(file);
     Bytes content = platform::toBytes("document written on A");
-    ASSERT_TRUE(fsx::encryptAndWrite(file, content, std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
+    ASSERT_TRUE(fsx::encryptAndWrite(file, content, std::string("DEV-A"), *Vault::app()->dataKeys()));
     EXPECT_NE(readFile(file), "document written on A");
     EXPECT_EQ(platform::toBytes(readFile(file)), content);  // the caller's buffer holds what was written
 
-    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-A"), *DataKeyFactory::sharedInstance()),
+    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-A"), *Vault::app()->dataKeys()),
               platform::toBytes("document written on A"));
-    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-B"), *DataKeyFactory::sharedInstance()),
+    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-B"), *Vault::app()->dataKeys()),
               std::nullopt);
-    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-NONE"), *DataKeyFactory::sharedInstance()),
+    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-NONE"), *Vault::app()->dataKeys()),
               std::nullopt);
     EXPECT_EQ(
-        fsx::unecryptedDataWithDeviceID(root() / "missing", std::string("DEV-A"), *DataKeyFactory::sharedInstance()),
+        fsx::unecryptedDataWithDeviceID(root() / "missing", std::string("DEV-A"), *Vault::app()->dataKeys()),
         std::nullopt);
 
     // Clear storage without a device; nothing written for a device without key.
     Bytes clear = platform::toBytes("clear");
-    EXPECT_TRUE(fsx::encryptAndWrite(root() / "clear", clear, std::nullopt, *DataKeyFactory::sharedInstance()));
+    EXPECT_TRUE(fsx::encryptAndWrite(root() / "clear", clear, std::nullopt, *Vault::app()->dataKeys()));
     EXPECT_EQ(readFile(root() / "clear"), "clear");
     Bytes other = platform::toBytes("other");
     EXPECT_FALSE(
-        fsx::encryptAndWrite(root() / "nokey", other, std::string("DEV-NONE"), *DataKeyFactory::sharedInstance()));
+        fsx::encryptAndWrite(root() / "nokey", other, std::string("DEV-NONE"), *Vault::app()->dataKeys()));
     EXPECT_FALSE(file_information::fileExist(root() / "nokey"));
     EXPECT_EQ(other, platform::toBytes("other"));
 }
@@ -149,19 +150,19 @@ TEST_F(FileStructureTest, AnInterruptedWriteLeavesThePreviousDocumentIntact) {
     unlockWithKeys({{"DEV-A", kKeyA}});
     const fs::path file = root() / "doc";
     Bytes first = platform::toBytes("first version");
-    ASSERT_TRUE(fsx::encryptAndWrite(file, first, std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
+    ASSERT_TRUE(fsx::encryptAndWrite(file, first, std::string("DEV-A"), *Vault::app()->dataKeys()));
     const std::string before = readFile(file);
 
     platform::NSFileManager::setFaultBeforeRename([](const fs::path&) { return ENOSPC; });
     Bytes second = platform::toBytes("second version, never complete");
-    EXPECT_FALSE(fsx::encryptAndWrite(file, second, std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
+    EXPECT_FALSE(fsx::encryptAndWrite(file, second, std::string("DEV-A"), *Vault::app()->dataKeys()));
     platform::Value dict;
     dict.set("k", platform::Value("v2"));
     EXPECT_FALSE(fsx::writeDictToFile(file, dict));
     platform::NSFileManager::setFaultBeforeRename(nullptr);
 
     EXPECT_EQ(readFile(file), before);
-    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-A"), *DataKeyFactory::sharedInstance()),
+    EXPECT_EQ(fsx::unecryptedDataWithDeviceID(file, std::string("DEV-A"), *Vault::app()->dataKeys()),
               platform::toBytes("first version"));
 }
 
@@ -176,37 +177,37 @@ TEST_F(FileStructureTest, MoveAndEncryptStreamsIntoPlaceAndKeepsTheSourceOnFailu
     // No key for the device: nothing happens to the source.
     std::optional<bool> result;
     fsx::moveAndEncryptFile(destination, root() / "import.bin", std::string("DEV-NONE"),
-                            *DataKeyFactory::sharedInstance(), [&](bool ok) { result = ok; });
+                            *Vault::app()->dataKeys(), [&](bool ok) { result = ok; });
     EXPECT_EQ(result, false);
     EXPECT_TRUE(file_information::fileExist(root() / "import.bin"));
     EXPECT_FALSE(file_information::fileExist(destination));
 
     result.reset();
     fsx::coordonateMoveAndEncryptFile(destination, root() / "import.bin", std::string("DEV-A"),
-                                      *DataKeyFactory::sharedInstance(), true, [&](bool ok) { result = ok; });
+                                      *Vault::app()->dataKeys(), true, [&](bool ok) { result = ok; });
     EXPECT_EQ(result, true);
     EXPECT_FALSE(file_information::fileExist(root() / "import.bin"));
     EXPECT_EQ(file_information::sizeInBytes(destination), static_cast<int64_t>((big.size() / 16 + 1) * 16));
     // Streaming gives the same bytes as the in-memory cipher.
     Bytes expected = big;
     ASSERT_TRUE(
-        Crypto::encrypWithDeviceIDIfNecessary(expected, std::string("DEV-A"), *DataKeyFactory::sharedInstance()));
+        Crypto::encrypWithDeviceIDIfNecessary(expected, std::string("DEV-A"), *Vault::app()->dataKeys()));
     EXPECT_TRUE(platform::toBytes(readFile(destination)) == expected);
-    EXPECT_TRUE(fsx::unecryptedDataWithDeviceID(destination, std::string("DEV-A"), *DataKeyFactory::sharedInstance()) ==
+    EXPECT_TRUE(fsx::unecryptedDataWithDeviceID(destination, std::string("DEV-A"), *Vault::app()->dataKeys()) ==
                 big);
 
     // The decrypted copy for a preview is streamed too.
     EXPECT_TRUE(fsx::copyFileInClearAtURL(destination, root() / "preview.bin", std::string("DEV-A"),
-                                          *DataKeyFactory::sharedInstance()));
+                                          *Vault::app()->dataKeys()));
     EXPECT_TRUE(platform::toBytes(readFile(root() / "preview.bin")) == big);
     EXPECT_FALSE(fsx::copyFileInClearAtURL(destination, root() / "preview.bin", std::string("DEV-A"),
-                                           *DataKeyFactory::sharedInstance()));
+                                           *Vault::app()->dataKeys()));
     EXPECT_FALSE(fsx::copyFileInClearAtURL(destination, root() / "other.bin", std::string("DEV-NONE"),
-                                           *DataKeyFactory::sharedInstance()));
+                                           *Vault::app()->dataKeys()));
 
     // Without a device the file is moved as it is.
     writeFile(root() / "plain.txt", "plain");
-    fsx::moveAndEncryptFile(root() / "moved.txt", root() / "plain.txt", std::nullopt, *DataKeyFactory::sharedInstance(),
+    fsx::moveAndEncryptFile(root() / "moved.txt", root() / "plain.txt", std::nullopt, *Vault::app()->dataKeys(),
                             nullptr);
     EXPECT_EQ(readFile(root() / "moved.txt"), "plain");
 
@@ -215,7 +216,7 @@ TEST_F(FileStructureTest, MoveAndEncryptStreamsIntoPlaceAndKeepsTheSourceOnFailu
     writeFile(root() / "bundle.pages" / "Data" / "index.xml", "<doc/>");
     result.reset();
     fsx::moveAndEncryptFile(root() / "dest", root() / "bundle.pages", std::string("DEV-A"),
-                            *DataKeyFactory::sharedInstance(), [&](bool ok) { result = ok; });
+                            *Vault::app()->dataKeys(), [&](bool ok) { result = ok; });
     EXPECT_EQ(result, true);
     EXPECT_EQ(readFile(root() / "bundle.pages" / "Data" / "index.xml"), "<doc/>");
     EXPECT_NE(readFile(root() / "dest").substr(0, 2), "PK") << "never stored as a clear archive";
@@ -230,7 +231,7 @@ TEST_F(FileStructureTest, MoveAndEncryptStreamsIntoPlaceAndKeepsTheSourceOnFailu
     fs::create_symlink(root() / "secret.txt", root() / "bundle.pages" / "outside");
     result.reset();
     fsx::moveAndEncryptFile(root() / "dest2", root() / "bundle.pages", std::string("DEV-A"),
-                            *DataKeyFactory::sharedInstance(), [&](bool ok) { result = ok; });
+                            *Vault::app()->dataKeys(), [&](bool ok) { result = ok; });
     EXPECT_EQ(result, false);
     EXPECT_FALSE(fs::exists(root() / "dest2"));
     EXPECT_TRUE(fs::exists(root() / "bundle.pages" / "Data" / "index.xml"));
@@ -285,13 +286,13 @@ TEST_F(FileStructureTest, DictionariesAndArraysRoundTrip) {
 
     platform::Value::Array searches = {platform::Value("bank"), platform::Value("passport")};
     ASSERT_TRUE(fsx::encryptAndWriteArray(root() / "search.data", searches, std::string("DEV-A"),
-                                          *DataKeyFactory::sharedInstance()));
+                                          *Vault::app()->dataKeys()));
     EXPECT_EQ(readFile(root() / "search.data").find("passport"), std::string::npos);
     EXPECT_EQ(fsx::arrayEncryptedWithDeviceID(root() / "search.data", std::string("DEV-A"),
-                                              *DataKeyFactory::sharedInstance()),
+                                              *Vault::app()->dataKeys()),
               searches);
     EXPECT_EQ(fsx::arrayEncryptedWithDeviceID(root() / "search.data", std::string("DEV-NONE"),
-                                              *DataKeyFactory::sharedInstance()),
+                                              *Vault::app()->dataKeys()),
               std::nullopt);
 
     EXPECT_FALSE(fsx::writeData(root() / "data", std::nullopt, false));

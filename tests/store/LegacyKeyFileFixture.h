@@ -22,15 +22,15 @@ protected:
         DataKeyFactory::KeyMap keys;
         keys.emplace(CryptoHelper::getDeviceID(), SecureBytes::fromString(kDataKey));
         const std::string legacyKey =
-            MasterKeyManagement::sharedInstance()->DEPRECATED_generateKeyWithPassword(passcode);
+            MasterKeyManagement::DEPRECATED_generateKeyWithPassword(passcode);
         std::filesystem::create_directories(path.parent_path());
         ASSERT_TRUE(DataKeyManagement().DEPRECATED_saveDataKeys(keys, legacyKey, path, nullptr));
     }
     // The data key read with the current master key of the passcode and type.
     static std::optional<std::string> readWith(const std::filesystem::path& path, const std::string& passcode,
                                                const std::string& type) {
-        auto master = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(passcode, type);
-        auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(path, master->span());
+        auto master = MasterKeyManagement::generateKeyDataWithPassword(passcode, type);
+        auto keys = DataKeyFactory::getDataKeysFromFileAtPath(path, master->span());
         if (!keys || !keys->count(CryptoHelper::getDeviceID())) return std::nullopt;
         return keys->at(CryptoHelper::getDeviceID()).toString();
     }

@@ -1,4 +1,5 @@
 #include "store/NSURL+file_information.h"
+#include "store/Vault.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -12,7 +13,7 @@ protected:
         StoreFilesTest::SetUp();
         store = ContextObject::contextWithName("Legacy");
     }
-    std::shared_ptr<EncFileManagement> files = EncFileManagement::sharedInstance();
+    std::shared_ptr<EncFileManagement> files = Vault::app()->files();
     std::shared_ptr<ContextObject> store;
 };
 

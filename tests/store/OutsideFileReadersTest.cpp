@@ -15,6 +15,7 @@
 #include "store/ContextObject+Keys.h"
 #include "store/NSURL+file_structure.h"
 #include "store/OutsideFileBound.h"
+#include "store/Vault.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -72,7 +73,7 @@ std::vector<Reader> readers() {
          [](auto&, const fs::path& at) { return file_structure::coordonateReadData(at).has_value(); }},
         {"document decrypted whole", document, data,
          [](auto&, const fs::path& at) {
-             return file_structure::unecryptedDataWithDeviceID(at, std::nullopt, *DataKeyFactory::sharedInstance())
+             return file_structure::unecryptedDataWithDeviceID(at, std::nullopt, *Vault::app()->dataKeys())
                  .has_value();
          }},
         {"key record of another device", fs::path("DataKeys") / "DEV-BIG.plist", plist,

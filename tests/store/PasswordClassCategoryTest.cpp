@@ -1,6 +1,7 @@
 #include "crypto/PasswordTypes.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "store/CATEGORY.h"
+#include "store/Vault.h"
 #include "tests/store/AuthenticationFixture.h"
 
 namespace kestrin::test {
@@ -18,13 +19,13 @@ struct TestCategory : PasswordClassCategory::Category {
     void changesOccuredImpactingCatContent(bool) override { ++marked; }
     bool authenticatePassword(const std::string& password) override {
         opened =
-            PasswordClassCategory::isPasswordGoodForRecord(*EncFileManagement::sharedInstance(), *record, password);
+            PasswordClassCategory::isPasswordGoodForRecord(*Vault::app()->files(), *record, password);
         return opened;
     }
     bool commitChangesWithChangeNotification(bool notify) override {
         ++commits;
         notified = notify;
-        return EncFileManagement::sharedInstance()->saveDBInContext(store->moc());
+        return EncFileManagement::saveDBInContext(store->moc());
     }
 
     std::shared_ptr<ContextObject> store;
@@ -112,7 +113,7 @@ TEST_F(PasswordClassCategoryTest, AChangeNeedsTheCurrentPasswordOrTheRecoveredDi
     EXPECT_EQ(slot->getSecurityQuestionWithPreviousQuestion("City?", "Oslo", 2), std::string("Food?"));
     const auto digest = slot->getSecurityQuestionWithPreviousQuestion("Food?", "Rice", 3);
     ASSERT_TRUE(digest);
-    EXPECT_EQ(*digest, CryptoHelper::sharedInstance()->md5("new-one"));
+    EXPECT_EQ(*digest, Vault::app()->cipher()->md5("new-one"));
     ASSERT_TRUE(change(digest, "third"));
     EXPECT_TRUE(slot->isPasswordGood(std::string("third"), std::nullopt));
 
@@ -149,7 +150,7 @@ TEST_F(PasswordClassCategoryTest, TheSlotWorksOnTheCurrentCategory) {
 
     // The retired wheel reads as the long password.
     first->record->setENC_PASSWORD_TYPE(
-        EncFileManagement::sharedInstance()->encryptStringForDeviceRef(std::string("WheelController"),
+        Vault::app()->files()->encryptStringForDeviceRef(std::string("WheelController"),
                                                                        std::string("RXDJ-CTH")));
     EXPECT_EQ(slot->passwordType(), std::string(PasswordTypes::kLongPassword));
     EXPECT_EQ(slot->getPasswordTypeWithKey("RXDJ-CTH"), std::string("WheelController"));

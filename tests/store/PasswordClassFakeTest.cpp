@@ -3,6 +3,7 @@
 
 #include "crypto/DecoyCodeVerifier.h"
 #include "crypto/PasswordTypes.h"
+#include "store/Vault.h"
 #include "tests/store/AuthenticationFixture.h"
 
 namespace kestrin::test {
@@ -48,10 +49,10 @@ TEST_F(PasswordClassFakeTest, TheDecoyCodeOpensOnlyTheDecoyVault) {
     auto visible = registry()->userAvailableFileContext();
     ASSERT_EQ(visible.size(), 1u);
     EXPECT_EQ(visible.front()->name(), "FileContextFake");
-    EXPECT_EQ(AuthenticationManagement::sharedInstance()->keyFilePath(), EncFileManagement::fileAppFakeKeys());
+    EXPECT_EQ(Vault::app()->authentication()->keyFilePath(), EncFileManagement::fileAppFakeKeys());
     EXPECT_TRUE(AuthenticationManagement::isAuthenticatedForContext(*decoy));
     // The decoy data key is not the main one.
-    const SecureBytes decoyKey = DataKeyFactory::sharedInstance()->availableKeys()->at(CryptoHelper::getDeviceID());
+    const SecureBytes decoyKey = Vault::app()->dataKeys()->availableKeys()->at(CryptoHelper::getDeviceID());
     AuthenticationManagement::logOut();
 
     // The main passcode does not open the decoy vault, nor the decoy code the main one.
@@ -59,7 +60,7 @@ TEST_F(PasswordClassFakeTest, TheDecoyCodeOpensOnlyTheDecoyVault) {
     registry()->setFakeSafeState(false);
     EXPECT_FALSE(AuthenticationManagement::authenticateWithMainPassword(std::string("1357")));
     ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string("2468")));
-    EXPECT_FALSE(DataKeyFactory::sharedInstance()->availableKeys()->at(CryptoHelper::getDeviceID()) == decoyKey);
+    EXPECT_FALSE(Vault::app()->dataKeys()->availableKeys()->at(CryptoHelper::getDeviceID()) == decoyKey);
     for (const auto& store : registry()->userAvailableFileContext()) EXPECT_NE(store->name(), "FileContextFake");
 }
 
@@ -70,7 +71,7 @@ TEST_F(PasswordClassFakeTest, TheDecoyVaultKeyIsDerivedWithTheMainType) {
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(PasswordTypes::kTriPin),
                                                                 PasswordClassFake::kFakePasswordTypeKey);
     EXPECT_TRUE(openDecoy("1357"));
-    EXPECT_TRUE(*MasterKeyManagement::sharedInstance()->masterKey() == storeKey("1357", 10000));
+    EXPECT_TRUE(*Vault::app()->masterKeys()->masterKey() == storeKey("1357", 10000));
 }
 
 TEST_F(PasswordClassFakeTest, TheCodeIsNeverStoredInAReadableForm) {
@@ -103,7 +104,7 @@ TEST_F(PasswordClassFakeTest, ASecondSetUpIsRefusedAndTheChangeRekeys) {
     EXPECT_TRUE(fake->isPasswordGood(std::string("1357"), std::nullopt));
 
     ASSERT_TRUE(openDecoy("1357"));
-    const SecureBytes decoyKey = DataKeyFactory::sharedInstance()->availableKeys()->at(CryptoHelper::getDeviceID());
+    const SecureBytes decoyKey = Vault::app()->dataKeys()->availableKeys()->at(CryptoHelper::getDeviceID());
     AuthenticationManagement::logOut();
 
     fake->setFakeSafeAvailable(false);
@@ -114,11 +115,11 @@ TEST_F(PasswordClassFakeTest, ASecondSetUpIsRefusedAndTheChangeRekeys) {
     EXPECT_FALSE(openDecoy("1357"));
     ASSERT_TRUE(openDecoy("9999"));
     // The decoy vault keeps its data key, so its content stays readable.
-    EXPECT_TRUE(DataKeyFactory::sharedInstance()->availableKeys()->at(CryptoHelper::getDeviceID()) == decoyKey);
+    EXPECT_TRUE(Vault::app()->dataKeys()->availableKeys()->at(CryptoHelper::getDeviceID()) == decoyKey);
 }
 
 TEST_F(PasswordClassFakeTest, AFailedFirstSetUpIsReported) {
-    DataKeyFactory::sharedInstance()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* e) {
+    Vault::app()->dataKeys()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* e) {
         return platform::fail(e, platform::Error(platform::NSPOSIXErrorDomain, ENOSPC));
     });
     EXPECT_FALSE(setUpDecoy("1357"));

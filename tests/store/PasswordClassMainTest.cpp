@@ -3,6 +3,7 @@
 #include "crypto/MainPasswordRecovery.h"
 #include "crypto/PasswordTypes.h"
 #include "platform/foundation/Date.h"
+#include "store/Vault.h"
 #include "tests/store/AuthenticationFixture.h"
 
 namespace kestrin::test {
@@ -41,7 +42,7 @@ TEST_F(PasswordClassMainTest, ChangeOfTypeAndPasscodeOpensWithTheNewOneOnly) {
     PasswordClassMain::setEnvironment(environment);
     ASSERT_TRUE(setUpMain("2468", PasswordTypes::kFourDigit));
     ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string("2468")));
-    auto dataKeyBefore = DataKeyFactory::sharedInstance()->availableKeys()->at(CryptoHelper::getDeviceID());
+    auto dataKeyBefore = Vault::app()->dataKeys()->availableKeys()->at(CryptoHelper::getDeviceID());
     auto tempSaltBefore = ContextObjectFactory::sharedInstance()->tempSaltForContextName("FileContextCloudKit");
     ASSERT_TRUE(tempSaltBefore);
     Counter typeChanged(PasswordClassObject::kPasswordTypeChangedNotification);
@@ -54,8 +55,8 @@ TEST_F(PasswordClassMainTest, ChangeOfTypeAndPasscodeOpensWithTheNewOneOnly) {
     EXPECT_EQ(environment->published.back(), std::string(PasswordTypes::kTriPin) + "/" + CryptoHelper::getDeviceID());
     // Still unlocked, now under the new passcode's keys; the same data key.
     EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
-    EXPECT_TRUE(*MasterKeyManagement::sharedInstance()->masterKey() == storeKey("K7#w", 100));
-    EXPECT_TRUE(DataKeyFactory::sharedInstance()->availableKeys()->at(CryptoHelper::getDeviceID()) == dataKeyBefore);
+    EXPECT_TRUE(*Vault::app()->masterKeys()->masterKey() == storeKey("K7#w", 100));
+    EXPECT_TRUE(Vault::app()->dataKeys()->availableKeys()->at(CryptoHelper::getDeviceID()) == dataKeyBefore);
     EXPECT_TRUE(registry()->availableDefaultContext()->masterKey() == storeKey("K7#w", 100));
     // The cloud kinds' temporary keys were made again from the new passcode.
     auto tempSaltAfter = ContextObjectFactory::sharedInstance()->tempSaltForContextName("FileContextCloudKit");
@@ -113,7 +114,7 @@ TEST_F(PasswordClassMainTest, AKeyFileWriteFailureDuringAChangeKeepsTheOldPassco
     const Fault faults[] = {
         {"failing writer",
          [] {
-             DataKeyFactory::sharedInstance()->setKeyFileWriter(
+             Vault::app()->dataKeys()->setKeyFileWriter(
                  [](const fs::path&, const platform::Bytes&, platform::Error* error) {
                      return platform::fail(error, platform::Error(platform::NSPOSIXErrorDomain, ENOSPC));
                  });
@@ -127,12 +128,12 @@ TEST_F(PasswordClassMainTest, AKeyFileWriteFailureDuringAChangeKeepsTheOldPassco
         ErrorManagement::clearRecordedReports();
         ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string("2468")));
         const auto keysBefore = fileContent(EncFileManagement::fileAppKeys());
-        const auto dataKeysBefore = DataKeyFactory::sharedInstance()->availableKeys();
+        const auto dataKeysBefore = Vault::app()->dataKeys()->availableKeys();
         Counter typeChanged(PasswordClassObject::kPasswordTypeChangedNotification);
 
         fault.inject();
         EXPECT_FALSE(change("2468", "abcdefgh", PasswordTypes::kLongPassword));
-        DataKeyFactory::sharedInstance()->setKeyFileWriter(nullptr);
+        Vault::app()->dataKeys()->setKeyFileWriter(nullptr);
         platform::NSFileManager::setFaultBeforeRename(nullptr);
 
         EXPECT_EQ(reportedContexts(), std::vector<std::string>{"SettingLoginController"});
@@ -141,8 +142,8 @@ TEST_F(PasswordClassMainTest, AKeyFileWriteFailureDuringAChangeKeepsTheOldPassco
         EXPECT_EQ(fileContent(EncFileManagement::fileAppKeys()), keysBefore);
         EXPECT_FALSE(fs::exists(EncFileManagement::fileAppKeys().string() + "~temp"));
         EXPECT_EQ(main->passwordType(), std::string(PasswordTypes::kFourDigit));
-        EXPECT_EQ(DataKeyFactory::sharedInstance()->availableKeys(), dataKeysBefore);
-        EXPECT_TRUE(*MasterKeyManagement::sharedInstance()->masterKey() == storeKey("2468", 10000));
+        EXPECT_EQ(Vault::app()->dataKeys()->availableKeys(), dataKeysBefore);
+        EXPECT_TRUE(*Vault::app()->masterKeys()->masterKey() == storeKey("2468", 10000));
         EXPECT_EQ(main->getUserPasswordWithQuestion2("Town of birth?", "Lyon"), std::string("2468"));
         EXPECT_EQ(main->getUserPasswordWithQuestion2("First car?", "Mini"), std::nullopt);
         AuthenticationManagement::logOut();
@@ -190,7 +191,7 @@ TEST_F(PasswordClassMainTest, TheFirstSetUpNeverReplacesAnExistingKeyFile) {
 }
 
 TEST_F(PasswordClassMainTest, AFirstSetUpWhoseKeyFileCannotBeWrittenReportsFailure) {
-    DataKeyFactory::sharedInstance()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* e) {
+    Vault::app()->dataKeys()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* e) {
         return platform::fail(e, platform::Error(platform::NSPOSIXErrorDomain, EACCES));
     });
     auto environment = std::make_shared<RecordingEnvironment>();
@@ -207,7 +208,7 @@ TEST_F(PasswordClassMainTest, AFirstSetUpWhoseKeyFileCannotBeWrittenReportsFailu
     EXPECT_TRUE(environment->published.empty());
     EXPECT_EQ(main->getFirstQuestion(), std::nullopt);
     EXPECT_EQ(PasswordClass::fakePassword()->getFakeSafePasswordCodeType(), std::nullopt);
-    DataKeyFactory::sharedInstance()->setKeyFileWriter(nullptr);
+    Vault::app()->dataKeys()->setKeyFileWriter(nullptr);
     // The set-up can simply be done again.
     EXPECT_TRUE(setUpMain("2468", PasswordTypes::kFourDigit));
     EXPECT_TRUE(opens("2468"));
@@ -293,7 +294,7 @@ TEST_F(PasswordClassMainTest, TheRetiredWheelTypeReadsAsLongPassword) {
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(PasswordTypes::kWheel),
                                                                 PasswordTypes::kPasswordTypeKey);
     EXPECT_EQ(main->passwordType(), std::string(PasswordTypes::kLongPassword));
-    EXPECT_EQ(MasterKeyManagement::sharedInstance()->iterationsNbForPasswordType(main->passwordType()), 10000);
+    EXPECT_EQ(MasterKeyManagement::iterationsNbForPasswordType(main->passwordType()), 10000);
 }
 
 TEST_F(PasswordClassMainTest, LoginMethodList) {

@@ -11,6 +11,7 @@
 #include "store/NSURL+context_file_representation.h"
 #include "store/NSURL+file_structure.h"
 #include "store/NSURL+item_file_representation.h"
+#include "store/Vault.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -41,7 +42,7 @@ protected:
 };
 
 TEST_F(PeerLayoutFixtureTest, ThePeersTreeIsReadWithItsKeyRecord) {
-    auto files = EncFileManagement::sharedInstance();
+    auto files = Vault::app()->files();
 
     // The record file became a record when the store opened.
     auto record = ContextKeyInteractionController::contextKeyForDeviceID(kPeerDevice, *store);
@@ -57,7 +58,7 @@ TEST_F(PeerLayoutFixtureTest, ThePeersTreeIsReadWithItsKeyRecord) {
             EXPECT_EQ(records.size(), 1u);
         });
     ASSERT_EQ(joined, true);
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->getDataKeyForDevice(kPeerDevice)->toString(),
+    EXPECT_EQ(Vault::app()->dataKeys()->getDataKeyForDevice(kPeerDevice)->toString(),
               "PeerDataKey-0123456789abcdefghij");
 
     auto categories = context_file_representation::categoriesFileRepresentation(store->directoryPath());
@@ -104,9 +105,9 @@ TEST_F(PeerLayoutFixtureTest, ThePeersTreeIsReadWithItsKeyRecord) {
                                                           {"password", "correct horse battery"}}));
     EXPECT_EQ(File_Representation::fieldValueForKey(*item, std::string("password"))->form_field_name(), "pwd");
 
-    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(items[0] / "file", device, *DataKeyFactory::sharedInstance()),
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(items[0] / "file", device, *Vault::app()->dataKeys()),
               platform::toBytes("Peer document content.\n"));
-    ASSERT_TRUE(EncFileManagement::sharedInstance()->saveDBInContext(store->moc()));
+    ASSERT_TRUE(EncFileManagement::saveDBInContext(store->moc()));
 }
 
 TEST_F(PeerLayoutFixtureTest, WithoutThePasscodeThePeersValuesStayUnreadable) {
@@ -121,7 +122,7 @@ TEST_F(PeerLayoutFixtureTest, WithoutThePasscodeThePeersValuesStayUnreadable) {
     ASSERT_TRUE(form);
     auto item = File_Representation::createITEMFromDictionary(*form, store->moc(), kCategoryID, std::string(kItemID));
     EXPECT_EQ(
-        EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(item->ENC_ITEM_NAME(), item->ENCRYPT_DEVICE()),
+        Vault::app()->files()->decryptDataWithDeviceRef(item->ENC_ITEM_NAME(), item->ENCRYPT_DEVICE()),
         std::nullopt);
 }
 

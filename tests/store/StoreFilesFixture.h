@@ -17,6 +17,7 @@
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/Vault.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/TestPaths.h"
@@ -45,11 +46,11 @@ protected:
 
     static void resetStoreState() {
         CoreSingletons::resetForTesting();
-        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+        Vault::app()->dataKeys()->removeDataKeyFromMemory();
         iCloudKeyManagement::sharedInstance()->setICloudPath(std::nullopt, {});
         ErrorManagement::setPresenter(nullptr);
         ErrorManagement::clearRecordedReports();
-        EncFileManagement::sharedInstance()->resetNamesGiven();
+        Vault::app()->files()->resetNamesGiven();
     }
 
     // Moves the process to another device folder (a second simulated device).
@@ -63,7 +64,7 @@ protected:
     static void unlockWithKeys(const std::map<std::string, std::string>& keys) {
         auto map = std::make_shared<DataKeyFactory::KeyMap>();
         for (const auto& [device, key] : keys) map->emplace(device, SecureBytes::fromString(key));
-        DataKeyFactory::sharedInstance()->setAvailableKeys(map);
+        Vault::app()->dataKeys()->setAvailableKeys(map);
     }
 
     static void setMainPasswordType(const std::string& type) {
@@ -72,7 +73,7 @@ protected:
 
     // The vault master key of a test device: PBKDF2 of the passcode.
     static SecureBytes vaultMasterKey(const std::string& passcode, const std::string& salt) {
-        return CryptoHelper::sharedInstance()->hmaSH1Salt(salt, 10000, passcode);
+        return Vault::app()->cipher()->hmaSH1Salt(salt, 10000, passcode);
     }
 
     // A store of that name with its folders made and its database open and

@@ -44,15 +44,15 @@ protected:
     }
 
     void legacy(ContextObject& store, const std::string& item, int type, const std::string& content) {
-        auto path = EncFileManagement::sharedInstance()->DEPRECATED_getPathForItem(item, type, store, true);
+        auto path = EncFileManagement::DEPRECATED_getPathForItem(item, type, store, true);
         ASSERT_TRUE(path);
         writeFile(*path, content);
     }
     static fs::path legacyPath(ContextObject& store, const std::string& item, int type) {
-        return *EncFileManagement::sharedInstance()->DEPRECATED_getPathForItem(item, type, store, false);
+        return *EncFileManagement::DEPRECATED_getPathForItem(item, type, store, false);
     }
     static fs::path legacyFolder(ContextObject& store, int type) {
-        return *EncFileManagement::sharedInstance()->DEPRECATED_getPathForItem(std::nullopt, type, store, false);
+        return *EncFileManagement::DEPRECATED_getPathForItem(std::nullopt, type, store, false);
     }
     static fs::path newPath(ContextObject& store, const std::string& item, int type) {
         return *file_structure::URLForItem(item, "CAT", type, store);

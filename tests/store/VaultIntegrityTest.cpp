@@ -4,6 +4,7 @@
 #include "crypto/PasswordTypes.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "store/CATEGORY.h"
+#include "store/Vault.h"
 #include "tests/store/AuthenticationFixture.h"
 
 namespace kestrin::test {
@@ -72,7 +73,7 @@ TEST_P(DamagedDatabase, IsReportedKeptAsItIsAndRefusesTheLogin) {
     EXPECT_FALSE(AuthenticationManagement::authenticateWithMainPassword(std::string(kPasscode), &error));
     EXPECT_EQ(error.localizedDescription(), ContextManagement::kDamagedDatabaseMessage);
     EXPECT_FALSE(AuthenticationManagement::isAuthenticated());
-    EXPECT_FALSE(AuthenticationManagement::sharedInstance()->isLoggued());
+    EXPECT_FALSE(Vault::app()->authentication()->isLoggued());
     EXPECT_EQ(fileContent(database), damaged);
 }
 
@@ -114,15 +115,15 @@ TEST_P(KeyFileWithAForeignEntry, OpensOnlyWhenNothingIsSealedForThisDevice) {
     // The file's only entry now sits under another identifier (a damaged name,
     // or the keys of the device this one joined).
     const fs::path keyFile = EncFileManagement::fileAppKeys();
-    auto master = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(std::string(kPasscode),
+    auto master = MasterKeyManagement::generateKeyDataWithPassword(std::string(kPasscode),
                                                                                       std::string(kType));
     ASSERT_TRUE(master);
-    auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(keyFile, master->span());
+    auto keys = DataKeyFactory::getDataKeysFromFileAtPath(keyFile, master->span());
     ASSERT_TRUE(keys && keys->size() == 1);
     DataKeyFactory::KeyMap moved;
     moved.emplace(foreign, std::move(keys->begin()->second));
     platform::Error error;
-    ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeys(moved, master->span(), keyFile, &error))
+    ASSERT_TRUE(Vault::app()->dataKeys()->saveDataKeys(moved, master->span(), keyFile, &error))
         << error.localizedDescription();
     const auto before = fileContent(keyFile);
     relaunch();
@@ -133,7 +134,7 @@ TEST_P(KeyFileWithAForeignEntry, OpensOnlyWhenNothingIsSealedForThisDevice) {
     if (!c.opens) {
         EXPECT_EQ(error.localizedDescription(), AuthenticationManagement::kDamagedKeyFileMessage);
         EXPECT_TRUE(reported(AuthenticationManagement::kDamagedKeyFileMessage));
-        EXPECT_FALSE(DataKeyFactory::sharedInstance()->availableKeys());
+        EXPECT_FALSE(Vault::app()->dataKeys()->availableKeys());
     }
     EXPECT_EQ(fileContent(keyFile), before) << "the key file is never rewritten by a login";
 }

@@ -1,3 +1,4 @@
+#include "store/Vault.h"
 #include "store/VaultKeyFile.h"
 
 #include <sys/stat.h>
@@ -90,7 +91,7 @@ TEST_F(VaultKeyFileTest, ALegacyKeyFileIsUpgradedAtLoginOnlyWithTheGoodPasscodeA
     ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string("1357")));
     EXPECT_FALSE(VaultKeyFile::needUpgradeCryptoToVersion3(keys));
     EXPECT_EQ(readWith(keys, "1357", PasswordTypes::kFourDigit), kDataKey);
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->availableKeys()->at(CryptoHelper::getDeviceID()).toString(), kDataKey);
+    EXPECT_EQ(Vault::app()->dataKeys()->availableKeys()->at(CryptoHelper::getDeviceID()).toString(), kDataKey);
     expectOwnerOnly(keys);
     expectNoTemporaryCopy(keys);
 }

@@ -69,10 +69,10 @@ protected:
 TEST_F(VaultTest, TheAppsVaultIsTheProcesssServices) {
     auto app = Vault::app();
     EXPECT_EQ(app->stores(), ContextManagement::sharedInstance());
-    EXPECT_EQ(app->dataKeys(), DataKeyFactory::sharedInstance());
-    EXPECT_EQ(app->cipher(), CryptoHelper::sharedInstance());
-    EXPECT_EQ(app->files(), EncFileManagement::sharedInstance());
-    EXPECT_EQ(app->masterKeys(), MasterKeyManagement::sharedInstance());
+    EXPECT_EQ(app->dataKeys(), Vault::app()->dataKeys());
+    EXPECT_EQ(app->cipher(), Vault::app()->cipher());
+    EXPECT_EQ(app->files(), Vault::app()->files());
+    EXPECT_EQ(app->masterKeys(), Vault::app()->masterKeys());
     EXPECT_EQ(app->fileSystem(), VaultFileSystem::device());
     EXPECT_EQ(app->keyFilePath(), DataKeyFactory::mainKeyFilePath());
 }
@@ -85,6 +85,12 @@ TEST_F(VaultTest, TheAppsVaultIsMadeOnceUntilTheSharedInstancesAreReset) {
     auto fresh = Vault::app();
     EXPECT_NE(fresh, app);
     EXPECT_EQ(fresh->stores(), ContextManagement::sharedInstance());
+    // The key holders, the files and the login state live as long as the
+    // process: observers of the login and keys loaded stay across a reset.
+    EXPECT_EQ(fresh->dataKeys(), app->dataKeys());
+    EXPECT_EQ(fresh->masterKeys(), app->masterKeys());
+    EXPECT_EQ(fresh->files(), app->files());
+    EXPECT_EQ(fresh->authentication(), app->authentication());
     app.reset();
     fresh.reset();
     (void)Vault::app();
@@ -92,7 +98,7 @@ TEST_F(VaultTest, TheAppsVaultIsMadeOnceUntilTheSharedInstancesAreReset) {
 }
 
 TEST_F(VaultTest, TwoVaultsLiveSideBySideEachWithItsOwnKeysAndStores) {
-    const DataKeyFactory::Keys processKeys = DataKeyFactory::sharedInstance()->availableKeys();
+    const DataKeyFactory::Keys processKeys = Vault::app()->dataKeys()->availableKeys();
     Vault a(root() / "vault-a");
     Vault b(root() / "vault-b");
     ASSERT_TRUE(a.createKeyFile("alpha-code"));
@@ -127,7 +133,7 @@ TEST_F(VaultTest, TwoVaultsLiveSideBySideEachWithItsOwnKeysAndStores) {
     EXPECT_FALSE(a.files()->decryptDataWithDeviceRef(sealed, inA.front()->ENCRYPT_DEVICE()));
     EXPECT_TRUE(b.isUnlocked());
     EXPECT_EQ(b.files()->decryptDataWithDeviceRef(inB.front()->ENC_ITEM_NAME(), inB.front()->ENCRYPT_DEVICE()), kTitle);
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->availableKeys(), processKeys);
+    EXPECT_EQ(Vault::app()->dataKeys()->availableKeys(), processKeys);
 }
 
 TEST_F(VaultTest, AVaultLetGoWipesItsKeys) {
@@ -194,7 +200,7 @@ TEST_F(VaultTest, ACloudStoreMadeForAVaultTakesThatVaultsTemporaryKeys) {
 // A login state made on a vault's key holders answers for that vault only.
 TEST_F(VaultTest, ALoginStateOnAVaultsKeyHoldersAnswersForThatVault) {
     Vault vault(root() / "vault");
-    AuthenticationManagement login(vault.masterKeys(), vault.dataKeys());
+    const AuthenticationManagement& login = *vault.authentication();
     ASSERT_TRUE(vault.createKeyFile("alpha-code"));
     EXPECT_FALSE(login.hasKeysInMemory());
     ASSERT_TRUE(vault.unlock("alpha-code"));

@@ -10,6 +10,7 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/foundation/PropertyList.h"
 #include "store/ContextObject.h"
+#include "store/Vault.h"
 
 namespace kestrin::test {
 
@@ -19,7 +20,7 @@ namespace kestrin::test {
 inline void writeRecordFile(const ContextObject& store, const std::string& device, const std::string& passcode,
                             const std::string& description, int64_t iterations = 10000) {
     const std::string salt = "salt-of-" + device;
-    SecureBytes master = CryptoHelper::sharedInstance()->hmaSH1Salt(salt, static_cast<int>(iterations), passcode);
+    SecureBytes master = Vault::app()->cipher()->hmaSH1Salt(salt, static_cast<int>(iterations), passcode);
     platform::Bytes encrypted = platform::toBytes("data-key-of-" + device + "-0123456789abcdef");
     ASSERT_TRUE(Crypto::encryptWithBinaryKey(encrypted, master.span()));
     platform::Value file;

@@ -5,6 +5,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "platform/security/Keychain.h"
+#include "store/Vault.h"
 
 namespace kestrin {
 
@@ -30,7 +31,7 @@ void deleteItem(const std::string& account) {
 std::optional<std::string> readSealed(const std::string& account) {
     const auto sealed = readItem(account);
     if (!sealed) return std::nullopt;
-    return CryptoHelper::sharedInstance()->DEPRECATED_decryptString(*sealed, CryptoSettings::securityQuestionKey());
+    return Vault::app()->cipher()->DEPRECATED_decryptString(*sealed, CryptoSettings::securityQuestionKey());
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ std::map<std::string, SecureBytes> LoginUtil::DEPRECATED_GetDataKeysWithMasterKe
         const auto* deviceId = entry.string();
         if (!deviceId) continue;
         const auto sealed = DEPRECATED_getKeyForDeviceId(*deviceId);
-        auto key = sealed ? CryptoHelper::sharedInstance()->DEPRECATED_decryptString(*sealed, masterKey) : std::nullopt;
+        auto key = sealed ? Vault::app()->cipher()->DEPRECATED_decryptString(*sealed, masterKey) : std::nullopt;
         if (!key || key->empty()) {
             DDLogError("Error : unable to recover key for device:{}", *deviceId);
             continue;

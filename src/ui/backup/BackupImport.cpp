@@ -23,6 +23,7 @@
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/Vault.h"
 #include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/common/BackupStoryboardNames.h"
 #include "ui/common/UIWindow+Utils.h"
@@ -244,7 +245,7 @@ void BackupImport::mergeSucceeded(bool refreshFirst) {
     auto& center = platform::NSNotificationCenter::defaultCenter();
     if (refreshFirst) center.postNotificationName(kRefreshDBNotification, this);
     if (auto restore = EncFileManagement::dirRestoreBackup())
-        EncFileManagement::sharedInstance()->removeFileWithErrorManagementAtPath(*restore);
+        Vault::app()->files()->removeFileWithErrorManagementAtPath(*restore);
     if (!refreshFirst) center.postNotificationName(kRefreshDBNotification, this);
     close();
 }

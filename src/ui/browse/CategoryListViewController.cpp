@@ -168,7 +168,7 @@ void CategoryListViewController::refreshData() {
     }
     // No current category: while unlocked, the first category of the first
     // section opens as if tapped.
-    if (!AuthenticationManagement::sharedInstance()->isLoggued()) return;
+    if (!Vault::app()->authentication()->isLoggued()) return;
     if (dataModel_->sectionICs().empty() || dataModel_->categoryICsForSectionIndex(0).empty()) return;
     const IndexPath first{0, 0};
     tableView()->selectRowAtIndexPath(first, false, platform::UITableViewScrollPosition::Top);

@@ -20,6 +20,7 @@
 #include "store/StoreItemPaths.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "ui/browse/FolderFileBatch.h"
 #include "ui/browse/FolderFileLookup.h"
@@ -202,7 +203,7 @@ ThumbnailCardManager::Items ThumbnailCardManager::itemsWithNoThumbailForContexts
     Items missing;
     // The store roots are looked at once, not once per item's card path.
     FolderCheckScope folderChecks;
-    auto keys = DataKeyFactory::sharedInstance();
+    auto keys = Vault::app()->dataKeys();
     for (const auto& store : stores) {
         if (!store || isConfigurationStore(*store)) continue;
         StoreItemPaths paths(*store);

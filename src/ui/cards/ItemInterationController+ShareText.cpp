@@ -13,6 +13,7 @@
 #include "platform/foundation/UnicodeText.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
+#include "store/Vault.h"
 #include "ui/cards/ItemInterationController+CardImage.h"
 #include "ui/cards/ItemViewCapture.h"
 
@@ -111,7 +112,7 @@ std::string base64Image(ItemInterationController& item) {
     auto captured = ItemViewCapture::captureView(view);
     auto jpeg = platform::UIImageJPEGRepresentation(captured, kJPEGQuality);
     if (!jpeg) return "";
-    return "<img src=\"data:image/jpeg;base64," + CryptoHelper::sharedInstance()->DEPRECATED_base64EncodeData(*jpeg) +
+    return "<img src=\"data:image/jpeg;base64," + Vault::app()->cipher()->DEPRECATED_base64EncodeData(*jpeg) +
            "\"/>";
 }
 

@@ -13,6 +13,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 #include "ui/edit/ItemEditFieldAdder.h"
 
 namespace kestrin {
@@ -51,7 +52,7 @@ bool stored(platform::Error* error, Write&& write) {
 // encryption failed (nothing set: the login is never stored in clear).
 std::shared_ptr<platform::NSUserDefaults> encryptedLastUsedLogin(const std::string& login) {
     platform::Bytes bytes(login.begin(), login.end());
-    if (!Crypto::encrypWithDeviceIDIfNecessary(bytes, CryptoHelper::getDeviceID(), *DataKeyFactory::sharedInstance())) {
+    if (!Crypto::encrypWithDeviceIDIfNecessary(bytes, CryptoHelper::getDeviceID(), *Vault::app()->dataKeys())) {
         // The buffer still holds the login in clear: wipe it before release.
         std::fill(bytes.begin(), bytes.end(), uint8_t{0});
         return nullptr;

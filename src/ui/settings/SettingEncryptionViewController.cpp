@@ -12,6 +12,7 @@
 #include "platform/uikit/UITextField.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UIFont+kestrin.h"
+#include "store/Vault.h"
 #include "ui/settings/SettingsSectionHeader.h"
 #include "store/EncFileManagement.h"
 #include "ui/common/AppearanceManager.h"
@@ -113,7 +114,7 @@ std::shared_ptr<platform::UIView> SettingEncryptionViewController::accessoryView
 
 std::string SettingEncryptionViewController::fileLimitValue() {
     // What the store applies: no limit means every file is encrypted.
-    const int64_t limit = EncFileManagement::sharedInstance()->fileLimitValue();
+    const int64_t limit = Vault::app()->files()->fileLimitValue();
     if (limit == std::numeric_limits<int64_t>::max()) return {};
     return std::to_string(limit / kMebibyte);
 }

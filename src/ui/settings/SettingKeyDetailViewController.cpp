@@ -10,6 +10,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/UIFont+kestrin.h"
+#include "store/Vault.h"
 #include "ui/common/AppearanceManager.h"
 #include "ui/settings/KeyTextLength.h"
 
@@ -48,7 +49,7 @@ void SettingKeyDetailViewController::viewDidLoad() {
     platform::UITableViewController::viewDidLoad();
     size_t length = 0;
     // The copy of the key is wiped when it goes out of scope.
-    if (const auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(deviceID_)) {
+    if (const auto key = Vault::app()->dataKeys()->getDataKeyForDevice(deviceID_)) {
         length = keyTextLength(key->span());
     }
     content_ = {{{NSLocalizedString("Device ID:"), deviceID_}, {NSLocalizedString("Key:"), maskedKey(length)}}};

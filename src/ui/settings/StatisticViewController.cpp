@@ -11,6 +11,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/UIFont+kestrin.h"
+#include "store/Vault.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
 #include "ui/settings/KeyTextLength.h"
 #include "ui/settings/SettingKeyDetailViewController.h"
@@ -52,12 +53,12 @@ void StatisticViewController::loadStores() {
 
 void StatisticViewController::loadLocalKeys() {
     std::vector<Row> rows;
-    const auto masterKey = MasterKeyManagement::sharedInstance()->masterKey();
+    const auto masterKey = Vault::app()->masterKeys()->masterKey();
     if (masterKey) {
         // The clear keys are wiped when the map goes out of scope; only
         // their lengths are kept.
         const auto keys =
-            DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), *masterKey);
+            DataKeyFactory::getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), *masterKey);
         if (keys) {
             for (const auto& [device, key] : *keys) rows.push_back({device, keyTextLength(key.span())});
         }

@@ -20,6 +20,7 @@
 #include "store/EncFileManagement.h"
 #include "store/KEYS.h"
 #include "platform/graphics/UIImage.h"
+#include "store/Vault.h"
 #include "sync/icloud-dropbox/iCloudSynchronisationManager.h"
 #include "tests/store/StoreRegistryFixture.h"
 
@@ -228,9 +229,9 @@ protected:
 
     void SetUp() override {
         iCloudSynchronisationManagerTest::SetUp();
-        Manager::KeyServices services{CryptoHelper::sharedInstance(),
-                                      DataKeyFactory::sharedInstance(),
-                                      MasterKeyManagement::sharedInstance(),
+        Manager::KeyServices services{Vault::app()->cipher(),
+                                      Vault::app()->dataKeys(),
+                                      Vault::app()->masterKeys(),
                                       EncFileManagement::fileAppKeys(),
                                       "iPad",
                                       "Office tablet",
@@ -280,18 +281,18 @@ TEST_F(iCloudKeyTransferTest, KeysWrittenForDevicesAreImportedWithTheirPasscodeO
 
     // The vault, unlocked with its own key file, takes the keys the passcode opens.
     const auto vaultKey = vaultMasterKey("1234", "vault salt");
-    MasterKeyManagement::sharedInstance()->setMasterKey(SecureBytes(vaultKey.span()));
+    Vault::app()->masterKeys()->setMasterKey(SecureBytes(vaultKey.span()));
     DataKeyFactory::KeyMap own;
     own.emplace("THIS-DEVICE", SecureBytes::fromString("this-device-key-0123456789ABCDEF"));
     EncFileManagement::dirKeys();
     platform::Error error;
-    ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeys(own, vaultKey.span(), EncFileManagement::fileAppKeys(),
+    ASSERT_TRUE(Vault::app()->dataKeys()->saveDataKeys(own, vaultKey.span(), EncFileManagement::fileAppKeys(),
                                                               &error));
     std::vector<Value> offered = *found;
     offered.push_back(*record("DEV-C"));
     manager->importKeysFromKeyInfos(offered, "1234", kType);
     const auto stored =
-        DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), vaultKey.span());
+        DataKeyFactory::getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), vaultKey.span());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->count("THIS-DEVICE"), 1u);
     ASSERT_EQ(stored->count("DEV-A"), 1u);
@@ -326,7 +327,7 @@ TEST_F(iCloudKeyTransferTest, AKeyIsReencryptedOnlyWithTheRightOldKey) {
     ASSERT_TRUE(rewritten);
     const auto* resealed = (*rewritten)["enc_key"].data();
     ASSERT_TRUE(resealed);
-    EXPECT_EQ(CryptoHelper::sharedInstance()->decryptDataToString(*resealed, "new"), "device key text");
+    EXPECT_EQ(Vault::app()->cipher()->decryptDataToString(*resealed, "new"), "device key text");
 }
 
 TEST(iCloudDeviceImageTest, FourIdiomsHaveAPicture) {

@@ -8,6 +8,7 @@
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/PasswordClassFake.h"
+#include "store/Vault.h"
 #include "tests/ui/auth/CategoryScreenFixture.h"
 #include "ui/auth/ChangeDecoyPasswordCell.h"
 #include "ui/auth/DecoySettingRootController.h"
@@ -109,12 +110,12 @@ TEST_F(DecoySettingRootControllerTest, AFailedResealIsReportedAndTheSwitchShowsT
     root->tableViewDidSelectRowAtIndexPath(*root->tableView(), platform::NSIndexPath::indexPathForRow(0, 1));
     settle(0.5);
     typePin("1357", 0.3);
-    DataKeyFactory::sharedInstance()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* error) {
+    Vault::app()->dataKeys()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* error) {
         return platform::fail(error, platform::Error(platform::NSPOSIXErrorDomain, ENOSPC));
     });
     typePin("8642", 0);
     typePin("8642", 0);
-    DataKeyFactory::sharedInstance()->setKeyFileWriter(nullptr);
+    Vault::app()->dataKeys()->setKeyFileWriter(nullptr);
     settle(1);
     EXPECT_NE(screenText().find(SettingLoginFakeController::kChangeFailedMessage), std::string::npos) << screenText();
     EXPECT_TRUE(PasswordClass::fakePassword()->isPasswordGood(std::string("1357"), std::nullopt));

@@ -8,6 +8,7 @@
 #include "platform/uikit/UILabel.h"
 #include "settings/SettingsKeys.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 #include "tests/ui/auth/LoginScreenFixture.h"
 #include "ui/auth/LoginLockedViewController.h"
 
@@ -36,8 +37,8 @@ TEST_F(LoginControllerTest, FourRightDigitsUnlockTheVaultAndTellTheHost) {
     // The host logged in with the code: the keys of the key file are loaded.
     EXPECT_TRUE(delegate->loggedIn);
     EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
-    EXPECT_EQ(AuthenticationManagement::sharedInstance()->keyFilePath(), EncFileManagement::fileAppKeys());
-    EXPECT_FALSE(DataKeyFactory::sharedInstance()->availableKeys()->empty());
+    EXPECT_EQ(Vault::app()->authentication()->keyFilePath(), EncFileManagement::fileAppKeys());
+    EXPECT_FALSE(Vault::app()->dataKeys()->availableKeys()->empty());
     EXPECT_FALSE(ContextManagement::sharedInstance()->fakeSafeState());
     EXPECT_TRUE(screen->password().empty());
     EXPECT_EQ(platform::UIApplication::sharedApplication()->applicationIconBadgeNumber(), 0);

@@ -27,6 +27,7 @@
 #include "store/PasswordClass.h"
 #include "store/PasswordClassFake.h"
 #include "store/PasswordClassMain.h"
+#include "store/Vault.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestPaths.h"
@@ -94,10 +95,10 @@ protected:
 
     static void resetCore() {
         CoreSingletons::resetForTesting();
-        MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
-        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
-        AuthenticationManagement::sharedInstance()->setKeyFilePath(std::nullopt);
-        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+        Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
+        Vault::app()->dataKeys()->removeDataKeyFromMemory();
+        Vault::app()->authentication()->setKeyFilePath(std::nullopt);
+        Vault::app()->authentication()->setIsLoggued(false);
         ErrorManagement::setPresenter(nullptr);
         ErrorManagement::clearRecordedReports();
         WrongLoginItems::resetSharedInstance();

@@ -6,6 +6,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIWindow.h"
 #include "store/PasswordClassFake.h"
+#include "store/Vault.h"
 #include "tests/ui/auth/CategoryScreenFixture.h"
 #include "tests/ui/auth/TypedCodeScreenStandIn.h"
 #include "ui/auth/LoginPromptViewController.h"
@@ -98,13 +99,13 @@ TEST_F(SettingLoginControllerTest, APinBecomesAPatternWithQuestionsAndTouchID) {
 TEST_F(SettingLoginControllerTest, AChangeWhoseKeyFileCannotBeWrittenKeepsTheOldCode) {
     ASSERT_TRUE(TouchIDManager::activateTouchIDWithPassword(kPasscode));
     proveAndChoosePattern("1-5-9-8");
-    DataKeyFactory::sharedInstance()->setKeyFileWriter([](const std::filesystem::path&, const platform::Bytes&,
+    Vault::app()->dataKeys()->setKeyFileWriter([](const std::filesystem::path&, const platform::Bytes&,
                                                           platform::Error* error) {
         return platform::fail(error, platform::Error(platform::NSPOSIXErrorDomain, ENOSPC));
     });
     run("tap No");
     settle(0.3);
-    DataKeyFactory::sharedInstance()->setKeyFileWriter(nullptr);
+    Vault::app()->dataKeys()->setKeyFileWriter(nullptr);
     EXPECT_GE(errorsShown, 1) << "the failure is reported";
     EXPECT_FALSE(alert()) << "no Touch ID offer, no success notice";
     EXPECT_EQ(screenText().find(SettingLoginController::kSuccessMessage), std::string::npos);

@@ -14,6 +14,7 @@
 #include "platform/uikit/UIToolbar.h"
 #include "store/AuthenticationManagement.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 #include "tests/backup/BackupFixture.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
 
@@ -31,7 +32,7 @@ protected:
 
     void SetUp() override {
         BrowseWindowBase::SetUp();
-        AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+        Vault::app()->authentication()->setIsLoggued(true);
         auto category = addCategory(*local(), kTarget, 9);
         save(*local());
         target = CategoryInteractionController::CategoryInteractionControllerWithCat(category);
@@ -41,7 +42,7 @@ protected:
     }
     void TearDown() override {
         screen.reset();
-        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+        Vault::app()->authentication()->setIsLoggued(false);
         BrowseWindowBase::TearDown();
     }
 

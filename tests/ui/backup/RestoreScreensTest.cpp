@@ -3,6 +3,7 @@
 
 #include "ui/auth/LoginDigitViewController.h"
 #include "items/CategoryInteractionController.h"
+#include "store/Vault.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/backup/BackupAuthenticationViewController.h"
@@ -69,7 +70,7 @@ protected:
     }
     void SetUp() override {
         BrowseWindowBase::SetUp();
-        AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+        Vault::app()->authentication()->setIsLoggued(true);
         LoginScreens::registerStoryboard();
         TriPinScreens::registerScreens();
         BackupAuthenticationViewController::registerStoryboard();
@@ -87,7 +88,7 @@ protected:
     void TearDown() override {
         refreshObserver.reset();
         ErrorManagement::setPresenter(nullptr);
-        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+        Vault::app()->authentication()->setIsLoggued(false);
         BrowseWindowBase::TearDown();
     }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "store/AuthenticationManagement.h"
+#include "store/Vault.h"
 #include "tests/items/CategoryViewsFixture.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
 
@@ -17,11 +18,11 @@ class BrowseWindowTest : public BrowseWindowBase<CategoryViewsTest> {
 protected:
     void SetUp() override {
         BrowseWindowBase::SetUp();
-        AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+        Vault::app()->authentication()->setIsLoggued(true);
     }
     void TearDown() override {
         window.reset();
-        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+        Vault::app()->authentication()->setIsLoggued(false);
         BrowseWindowBase::TearDown();
     }
 

@@ -16,6 +16,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewRowAction.h"
 #include "store/StoreDataModel.h"
+#include "store/Vault.h"
 #include "tests/ui/browse/BrowseWindowFixture.h"
 #include "ui/browse/CategoryListViewController.h"
 #include "ui/common/AdvancedTableViewController.h"
@@ -110,11 +111,11 @@ TEST_F(CategoryListViewControllerTest, AtUnlockTheCategoryOpenedLastKeepsItsRow)
 }
 
 TEST_F(CategoryListViewControllerTest, ALockedVaultOpensNothingAndTappingARowOpensIt) {
-    AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+    Vault::app()->authentication()->setIsLoggued(false);
     showList();
     EXPECT_EQ(currentID(), "none");
     EXPECT_TRUE(list->tableView()->indexPathsForSelectedRows().empty());
-    AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+    Vault::app()->authentication()->setIsLoggued(true);
     run("tap Category L-A");
     EXPECT_EQ(currentID(), "L-A");
     EXPECT_EQ(list->tableView()->indexPathsForSelectedRows(), (std::vector<Path>{{0, 2}}));

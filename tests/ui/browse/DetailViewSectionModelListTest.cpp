@@ -6,6 +6,7 @@
 #include "items/ItemICList.h"
 #include "platform/foundation/Clock.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 #include "tests/ui/browse/BrowseItemsFixture.h"
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/DisplayModeFactory.h"
@@ -123,7 +124,7 @@ TEST_F(DetailViewSectionModelListTest, ALazyListGivesTheSameSectionsAndOrderAsMa
 // With the keys dropped the sealed titles read empty, whichever way they are read.
 TEST_F(DetailViewSectionModelListTest, WithoutTheKeysBothWaysReadTheTitlesEmpty) {
     ASSERT_TRUE(records.front()->ENCRYPT_DEVICE());
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     for (const auto& sort : {DisplayModeSort{"title", true, true}, DisplayModeSort{"order", false, false}}) {
         SCOPED_TRACE(sort.key);
         auto made = DetailViewSectionModel::modelSectionContentFrom(ItemICList::withItems(records).controllers(),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "items/CategoryInteractionController.h"
+#include "store/Vault.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/CGContext.h"
@@ -169,7 +170,7 @@ TEST_F(MultipleItemViewControllerOpeningTest, AMissingDeviceKeyInAStoreNoDeviceC
 // dismisses it; keys imported dismiss it and every thumbnail is drawn again.
 TEST_F(MultipleItemViewControllerOpeningTest, AMissingDeviceKeyAsksForTheWritingDevicesPasscode) {
     SynchronizedContextAuthenticationViewController::registerStoryboard(std::make_shared<ContextKeysImport>(
-        [] { return MasterKeyManagement::sharedInstance()->masterKey(); }));
+        [] { return Vault::app()->masterKeys()->masterKey(); }));
     auto item = addLogin({"Foreign"});
     ASSERT_TRUE(item && item->deviceID());
     int regenerations = 0;

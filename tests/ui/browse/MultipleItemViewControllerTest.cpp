@@ -19,6 +19,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ITEM.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
@@ -52,7 +53,7 @@ protected:
 };
 
 TEST_F(MultipleItemViewControllerTest, ADecoySwitchReloadsTheLastCategoryOfTheOpenVault) {
-    AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+    Vault::app()->authentication()->setIsLoggued(true);
     auto registry = ContextManagement::sharedInstance();
     auto decoy = registry->availableFakeContext();
     ASSERT_TRUE(decoy);
@@ -81,12 +82,12 @@ TEST_F(MultipleItemViewControllerTest, ADecoySwitchReloadsTheLastCategoryOfTheOp
     ASSERT_TRUE(container->catIc());
     EXPECT_EQ(container->catIc()->catID(), std::string(kCategoryID));
     EXPECT_NE(screenText().find("Alpha bank"), std::string::npos);
-    AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+    Vault::app()->authentication()->setIsLoggued(false);
 }
 
 TEST_F(MultipleItemViewControllerTest, OpenedBeforeTheVaultHasACategoryItOpensTheFirstOneWhenItComes) {
     // The decoy vault stands for a store still filling: no category yet.
-    AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+    Vault::app()->authentication()->setIsLoggued(true);
     auto registry = ContextManagement::sharedInstance();
     auto decoy = registry->availableFakeContext();
     ASSERT_TRUE(decoy);
@@ -113,7 +114,7 @@ TEST_F(MultipleItemViewControllerTest, OpenedBeforeTheVaultHasACategoryItOpensTh
     settle();
     EXPECT_EQ(container->catIc()->catID(), std::string("F-A"));
     registry->setFakeSafeState(false);
-    AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+    Vault::app()->authentication()->setIsLoggued(false);
 }
 
 TEST_F(MultipleItemViewControllerTest, ShowsTheCategoryAsListRowsInTheChosenMode) {

@@ -8,6 +8,7 @@
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UIView.h"
 #include "store/AuthenticationManagement.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "tests/items/ItemsFixture.h"
 #include "tests/support/MainQueueFixture.h"
@@ -58,13 +59,13 @@ protected:
 
     // A real login, so that the stores count as unlocked for this key file.
     void login() {
-        auto key = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(std::string(kPasscode),
+        auto key = MasterKeyManagement::generateKeyDataWithPassword(std::string(kPasscode),
                                                                                     std::string(kPasswordType));
         ASSERT_TRUE(key);
         platform::Error error;
         // The key file is written once, from the keys the fixture unlocked.
         if (!std::filesystem::exists(DataKeyFactory::mainKeyFilePath())) {
-            ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeysWithMasterKey(
+            ASSERT_TRUE(Vault::app()->dataKeys()->saveDataKeysWithMasterKey(
                 key->span(), DataKeyFactory::mainKeyFilePath(), &error))
                 << error.localizedDescription();
         }
@@ -240,7 +241,7 @@ TEST_F(ThumbnailCardManagerTest, ALockMidRunEndsWithNoAndLeavesTheStoreUnmarked)
         << "listing the work marks nothing";
 
     Outcome cut = regenerate([](double p) {
-        if (p >= 0.5) MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+        if (p >= 0.5) Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
     });
     EXPECT_EQ(cut.completed, false);
     EXPECT_EQ(cut.progress, (std::vector<double>{0.0, 0.25, 0.5})) << "no progress after the lock";

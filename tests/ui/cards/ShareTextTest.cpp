@@ -12,6 +12,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/StringsFile.h"
 #include "platform/foundation/UnicodeText.h"
+#include "store/Vault.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
 #include "ui/cards/ItemActivityItemSource.h"
 #include "ui/cards/ItemInterationController+ShareText.h"
@@ -65,7 +66,7 @@ TEST_F(ShareTextTest, HTMLBodyEscapesEveryTextAndMasksThePassword) {
     // The inline picture is a JPEG of the card fitted into 140 x 100 points.
     const std::string base64 = html.substr(head.size(), html.size() - head.size() - tail.size());
     EXPECT_TRUE(std::regex_match(base64, std::regex("[A-Za-z0-9+/]+=*"))) << "one line of Base64";
-    auto jpeg = CryptoHelper::sharedInstance()->DEPRECATED_base64DecodeString(base64);
+    auto jpeg = Vault::app()->cipher()->DEPRECATED_base64DecodeString(base64);
     ASSERT_TRUE(jpeg);
     ASSERT_GE(jpeg->size(), 2u);
     EXPECT_EQ((*jpeg)[0], 0xFF);

@@ -10,6 +10,7 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/uikit/UINavigationController.h"
 #include "store/AuthenticationManagement.h"
+#include "store/Vault.h"
 #include "tests/items/CategoryViewsFixture.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
@@ -47,7 +48,7 @@ protected:
 
     void SetUp() override {
         BrowseWindowBase::SetUp();
-        AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+        Vault::app()->authentication()->setIsLoggued(true);
         // A category of three items whose documents weigh 2,048 bytes together.
         addCategory(*local(), "T-3", 3.0);
         fillItems(*local(), "T-", "T-3", 3, 0);
@@ -57,7 +58,7 @@ protected:
     void TearDown() override {
         window.reset();
         picker.reset();
-        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+        Vault::app()->authentication()->setIsLoggued(false);
         BrowseWindowBase::TearDown();
     }
 

@@ -14,6 +14,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "settings/PasteBaordManager.h"
 #include "store/FIELD_VALUE.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
 #include "ui/browser/PrivateViewController.h"
@@ -104,7 +105,7 @@ protected:
 
     // The stores closed and opened again from their files, as after a restart.
     void relaunch() {
-        MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+        Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
         CoreSingletons::resetForTesting();
         openUnlockedVault();
     }

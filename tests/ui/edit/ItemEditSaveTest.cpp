@@ -11,6 +11,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/graphics/UIImage.h"
 #include "store/ContextObject+FileChanges.h"
+#include "store/Vault.h"
 #include "tests/items/ItemsFixture.h"
 #include "tests/support/MainQueueFixture.h"
 #include "ui/edit/ItemEditRowModel.h"
@@ -108,7 +109,7 @@ TEST_F(ItemEditSaveTest, NewItemIsCommittedWithTheTypedValuesThenAnnounced) {
     EXPECT_NE(platform::toString(*bytes), "jdoe");
     platform::Bytes clear = *bytes;
     ASSERT_TRUE(
-        Crypto::decryptWithDeviceIDIfNecessary(clear, CryptoHelper::getDeviceID(), *DataKeyFactory::sharedInstance()));
+        Crypto::decryptWithDeviceIDIfNecessary(clear, CryptoHelper::getDeviceID(), *Vault::app()->dataKeys()));
     EXPECT_EQ(platform::toString(clear), "jdoe");
 }
 
@@ -163,7 +164,7 @@ TEST_F(ItemEditSaveTest, MissingDataKeyRefusesAndWritesNothing) {
     auto input = inputFor(*item, false, {{"Username", "bob"}, {"Password", "new"}});
     input.itemIC = item;
     input.mainTitle = "Changed";
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
 
     platform::Error error;
     EXPECT_FALSE(ItemEditSave::saveCurrentItemIC(input, &error));

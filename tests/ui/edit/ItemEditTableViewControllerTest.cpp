@@ -11,6 +11,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "store/Vault.h"
 #include "tests/ui/edit/ItemEditFixture.h"
 #include "ui/edit/DatePickerCell.h"
 #include "ui/edit/ItemEditSave.h"
@@ -388,7 +389,7 @@ TEST_F(ItemEditControllerTest, DoneWithoutTheDataKeyKeepsTheEditorOpen) {
     openEditing(item);
     clearField("Password");
     runCommand("type changed", 0);
-    DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+    Vault::app()->dataKeys()->removeDataKeyFromMemory();
     runCommand("tap Done", 1);
     EXPECT_EQ(navigation->topViewController(), editor);
     EXPECT_TRUE(std::dynamic_pointer_cast<platform::UIAlertController>(navigation->presentedViewController()))

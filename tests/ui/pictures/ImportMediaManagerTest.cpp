@@ -15,6 +15,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "media/PhotoLibraryImportQueue.h"
+#include "store/Vault.h"
 #include "ui/pictures/ImportMediaManager.h"
 #include "ui/pictures/UIAlertController+MessageLabel.h"
 #include "platform/dispatch/Settling.h"
@@ -171,7 +172,7 @@ TEST_F(ImportMediaManagerTest, APhotoIsStoredDecodedAndEncodedAgainUprightWithou
         const auto url = ic->urlForFileType(FileTypeFileDocument);
         ASSERT_TRUE(url);
         const auto stored =
-            file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(), *DataKeyFactory::sharedInstance());
+            file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(), *Vault::app()->dataKeys());
         ASSERT_TRUE(stored);
         EXPECT_NE(*stored, c.library) << "the decoded picture is stored, not the library's bytes";
         EXPECT_TRUE(std::equal(c.signature.begin(), c.signature.end(), stored->begin()));
@@ -244,7 +245,7 @@ TEST_F(ImportMediaManagerTest, EachImportedItemOpensToTheBytesOfItsAsset) {
             const auto url = ic->urlForFileType(FileTypeFileDocument);
             ASSERT_TRUE(url);
             const auto stored =
-                file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(), *DataKeyFactory::sharedInstance());
+                file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(), *Vault::app()->dataKeys());
             ASSERT_TRUE(stored);
             if (isVideo) {
                 EXPECT_EQ(*stored, asset.bytes) << "the video as the library has it";
@@ -306,7 +307,7 @@ TEST_F(ImportMediaManagerTest, APhotoThatCannotBeStoredFailsAloneAmongThoseCommi
                 stored.insert(*ic->fileName());
                 const auto url = ic->urlForFileType(FileTypeFileDocument);
                 EXPECT_TRUE(url && file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(),
-                                                                              *DataKeyFactory::sharedInstance()))
+                                                                              *Vault::app()->dataKeys()))
                     << *ic->fileName();
             }
         }

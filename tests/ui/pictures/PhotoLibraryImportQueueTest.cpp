@@ -26,6 +26,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_structure.h"
+#include "store/Vault.h"
 #include "store/ZMFileType.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/pictures/PicturesFixture.h"
@@ -101,7 +102,7 @@ protected:
             const auto url = ic->urlForFileType(FileTypeFileDocument);
             ASSERT_TRUE(url);
             EXPECT_TRUE(
-                file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(), *DataKeyFactory::sharedInstance()))
+                file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID(), *Vault::app()->dataKeys()))
                 << "each item is whole";
         }
     }

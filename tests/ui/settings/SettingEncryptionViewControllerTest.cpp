@@ -3,6 +3,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITextField.h"
+#include "store/Vault.h"
 #include "ui/settings/SettingEncryptionViewController.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/settings/SettingsTabTestCase.h"
@@ -42,7 +43,7 @@ TEST_F(SettingEncryptionViewControllerTest, NothingStoredShowsBothProtectionsOnA
     EXPECT_TRUE(shows("Limit above which attached files are not encrypted"));
     screenshot("encryption-settings");
     // Without a limit the store encrypts every file, whatever its size.
-    EXPECT_TRUE(EncFileManagement::sharedInstance()->AES256EncryptionActiveForFileSize(int64_t{1} << 40));
+    EXPECT_TRUE(Vault::app()->files()->AES256EncryptionActiveForFileSize(int64_t{1} << 40));
 }
 
 TEST_F(SettingEncryptionViewControllerTest, TheLimitTypedIsCheckedStoredAndWarnedAbout) {
@@ -83,8 +84,8 @@ TEST_F(SettingEncryptionViewControllerTest, TheLimitTypedIsCheckedStoredAndWarne
         }
     }
     // The store applies the limit typed.
-    EXPECT_FALSE(EncFileManagement::sharedInstance()->AES256EncryptionActiveForFileSize(5 << 20));
-    EXPECT_TRUE(EncFileManagement::sharedInstance()->AES256EncryptionActiveForFileSize((5 << 20) - 1));
+    EXPECT_FALSE(Vault::app()->files()->AES256EncryptionActiveForFileSize(5 << 20));
+    EXPECT_TRUE(Vault::app()->files()->AES256EncryptionActiveForFileSize((5 << 20) - 1));
 }
 
 TEST_F(SettingEncryptionViewControllerTest, EachSwitchStoresTheOppositeAndShowsTheNotice) {

@@ -3,6 +3,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/SecureBytes.h"
+#include "store/Vault.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
 #include "ui/settings/KeyTextLength.h"
 #include "ui/settings/SettingKeyDetailViewController.h"
@@ -20,22 +21,22 @@ class StatisticViewControllerTest : public test::SettingsTabTestCase {
 protected:
     void SetUp() override {
         SettingsTabTestCase::SetUp();
-        MasterKeyManagement::sharedInstance()->setMasterKey(SecureBytes(std::vector<uint8_t>(32, 7)));
+        Vault::app()->masterKeys()->setMasterKey(SecureBytes(std::vector<uint8_t>(32, 7)));
         DataKeyFactory::KeyMap keys;
         keys.emplace("DEVICE-A", SecureBytes::fromString(kPlainKey));
         keys.emplace("DEVICE-B", SecureBytes::fromString(kAccentedKey));
-        const auto master = MasterKeyManagement::sharedInstance()->masterKey();
+        const auto master = Vault::app()->masterKeys()->masterKey();
         platform::Error error;
         std::filesystem::create_directories(EncFileManagement::fileAppKeys().parent_path());
-        ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeys(keys, *master, EncFileManagement::fileAppKeys(),
+        ASSERT_TRUE(Vault::app()->dataKeys()->saveDataKeys(keys, *master, EncFileManagement::fileAppKeys(),
                                                                    &error))
             << error.localizedDescription();
         keys.emplace("DEVICE-C", SecureBytes(std::vector<uint8_t>{0xFF, 0xFE, 0x41}));
-        DataKeyFactory::sharedInstance()->setAvailableKeys(std::make_shared<DataKeyFactory::KeyMap>(std::move(keys)));
+        Vault::app()->dataKeys()->setAvailableKeys(std::make_shared<DataKeyFactory::KeyMap>(std::move(keys)));
     }
     void TearDown() override {
-        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
-        MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+        Vault::app()->dataKeys()->removeDataKeyFromMemory();
+        Vault::app()->masterKeys()->unloadMasterKeyFromMemory();
         SettingsTabTestCase::TearDown();
     }
 };

@@ -14,6 +14,7 @@
 #include "store/ContextKeyInteractionController.h"
 #include "store/ContextObject+Keys.h"
 #include "store/EncFileManagement.h"
+#include "store/Vault.h"
 #include "sync/cloudkit/ContextKeysImport.h"
 #include "tests/support/KeyRecordFile.h"
 #include "tests/ui/auth/LoginScreenFixture.h"
@@ -65,7 +66,7 @@ protected:
         LoginScreenTest::SetUp();
         platform::DDLog::addLogger(logger);
         SynchronizedContextAuthenticationViewController::registerStoryboard(std::make_shared<ContextKeysImport>(
-            [] { return MasterKeyManagement::sharedInstance()->masterKey(); }));
+            [] { return Vault::app()->masterKeys()->masterKey(); }));
         store = ContextManagement::sharedInstance()->availableDefaultContext();
         ASSERT_TRUE(store);
         writeRecordFile(*store, "DEV-ANNA", kAnnasPin, "Anna's iPad");
@@ -109,7 +110,7 @@ protected:
         run("tap PIN");
         settle(0.3);
     }
-    bool hasKey(const std::string& device) { return DataKeyFactory::sharedInstance()->hasDataKeyForDevice(device); }
+    bool hasKey(const std::string& device) { return Vault::app()->dataKeys()->hasDataKeyForDevice(device); }
     std::shared_ptr<platform::UIBarButtonItem> leftButton() { return join->navigationItem()->leftBarButtonItem(); }
 
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
@@ -132,12 +133,12 @@ TEST_F(SynchronizedContextAuthenticationTest, AnnasPinImportsEveryRecordItOpensA
     EXPECT_TRUE(hasKey("DEV-ANNA"));
     EXPECT_TRUE(hasKey("DEV-ANNA-OLD"));
     EXPECT_FALSE(hasKey("DEV-BEN"));
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-ANNA")->toString(),
+    EXPECT_EQ(Vault::app()->dataKeys()->getDataKeyForDevice("DEV-ANNA")->toString(),
               "data-key-of-DEV-ANNA-0123456789abcdef");
     // The key file under this vault's master key holds them too.
-    auto vaultKey = MasterKeyManagement::sharedInstance()->masterKey();
+    auto vaultKey = Vault::app()->masterKeys()->masterKey();
     ASSERT_TRUE(vaultKey);
-    auto saved = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(),
+    auto saved = DataKeyFactory::getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(),
                                                                              vaultKey->span());
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->count("DEV-ANNA"));

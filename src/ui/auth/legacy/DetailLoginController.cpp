@@ -23,6 +23,7 @@
 #include "platform/uikit/UITouch.h"
 #include "settings/SettingsKeys.h"
 #include "store/AuthenticationManagement.h"
+#include "store/Vault.h"
 #include "ui/auth/LoginController.h"
 #include "ui/auth/LoginLockedViewController.h"
 #include "ui/auth/legacy/CDCircle.h"
@@ -166,7 +167,7 @@ void DetailLoginController::observeDoor() {
 void DetailLoginController::takeFocus(const std::shared_ptr<platform::UITextField>& field) {
     if (!guardsMainPasscode()) return;
     responderBeforeDoorClose_ = field;
-    if (AuthenticationManagement::sharedInstance()->isLoggued() && field) field->becomeFirstResponder();
+    if (Vault::app()->authentication()->isLoggued() && field) field->becomeFirstResponder();
 }
 
 void DetailLoginController::viewDidAppear(bool animated) {
@@ -497,7 +498,7 @@ void DetailLoginController::setUpWheel() {
         layer->shadowRadius = 20.0;
         layer->shadowOpacity = 0.8f;
     }
-    if (guardsMainPasscode() && responderBeforeDoorClose_ && AuthenticationManagement::sharedInstance()->isLoggued())
+    if (guardsMainPasscode() && responderBeforeDoorClose_ && Vault::app()->authentication()->isLoggued())
         responderBeforeDoorClose_->becomeFirstResponder();
 }
 
