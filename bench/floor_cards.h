@@ -24,7 +24,9 @@
 #include "floor_card_check.h"
 #include "floor_list.h"
 
-enum { kFloorCardWidth = 318, kFloorCardHeight = 200, kFloorCardBand = 40, kFloorCardQuality = 70 };
+/* The card's size in points; its bitmaps have kFloorCardScale pixels a point, the
+ * scale of the screen the app draws its cards for. */
+enum { kFloorCardWidth = 318, kFloorCardHeight = 200, kFloorCardBand = 40, kFloorCardQuality = 70, kFloorCardScale = 2 };
 
 static inline int byText(const void* a, const void* b) {
     return strcmp(*(char* const*)a, *(char* const*)b);
@@ -176,8 +178,10 @@ static inline int floorWriteCards(EVP_CIPHER_CTX* ctx, const unsigned char* key,
     snprintf(items, sizeof items, "%s/cache/i_%s", folder, id);
     if ((mkdir(cache, 0700) != 0 && access(cache, F_OK) != 0) || mkdir(items, 0700) != 0) return 0;
 
-    cairo_surface_t* card = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kFloorCardWidth, kFloorCardHeight);
+    cairo_surface_t* card = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kFloorCardWidth * kFloorCardScale,
+                                                       kFloorCardHeight * kFloorCardScale);
     cairo_t* cr = cairo_create(card);
+    cairo_scale(cr, kFloorCardScale, kFloorCardScale);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     cairo_set_source_rgb(cr, 0.97, 0.97, 0.95);
     cairo_paint(cr);
@@ -200,7 +204,8 @@ static inline int floorWriteCards(EVP_CIPHER_CTX* ctx, const unsigned char* key,
              floorWriteSealed(ctx, key, &bytes, items, "thumnailSpringBoardMode");
 
     /* The list's card: the card made half as large, in PNG. */
-    cairo_surface_t* list = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kFloorCardWidth / 2, kFloorCardHeight / 2);
+    cairo_surface_t* list = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kFloorCardWidth * kFloorCardScale / 2,
+                                                       kFloorCardHeight * kFloorCardScale / 2);
     cr = cairo_create(list);
     cairo_scale(cr, 0.5, 0.5);
     cairo_set_source_surface(cr, card, 0, 0);
@@ -212,11 +217,13 @@ static inline int floorWriteCards(EVP_CIPHER_CTX* ctx, const unsigned char* key,
     cairo_surface_destroy(list);
 
     /* The card with its title band. */
-    cairo_surface_t* titled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kFloorCardWidth, kFloorCardHeight);
+    cairo_surface_t* titled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kFloorCardWidth * kFloorCardScale,
+                                                         kFloorCardHeight * kFloorCardScale);
     cr = cairo_create(titled);
-    layout = pango_cairo_create_layout(cr);
     cairo_set_source_surface(cr, card, 0, 0);
     cairo_paint(cr);
+    cairo_scale(cr, kFloorCardScale, kFloorCardScale);
+    layout = pango_cairo_create_layout(cr);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
     cairo_rectangle(cr, 0, kFloorCardHeight - kFloorCardBand, kFloorCardWidth, kFloorCardBand);
     cairo_fill(cr);
