@@ -141,9 +141,9 @@ void WrongLoginItems::loginChanged() {
         return;
     }
     // Only the main vault's key opens the records; the decoy vault never shows them.
-    if (isOpen() || Vault::app()->authentication()->keyFilePath() != EncFileManagement::fileAppKeys())
-        return;
-    if (auto dataKey = Vault::app()->dataKeys()->getDataKeyForDevice(CryptoHelper::getDeviceID()))
+    const auto vault = Vault::app();
+    if (isOpen() || vault->authentication()->keyFilePath() != EncFileManagement::fileAppKeys()) return;
+    if (auto dataKey = vault->dataKeys()->getDataKeyForDevice(CryptoHelper::getDeviceID()))
         openWithDataKey(dataKey->span());
 }
 

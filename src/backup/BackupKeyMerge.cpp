@@ -27,9 +27,10 @@ bool BackupKeyMerge::mergeKeys(const DataKeyFactory::KeyMap& keys, const std::sh
 
 bool BackupKeyMerge::mergeKeysIntoFile(const DataKeyFactory::KeyMap& keys, const std::filesystem::path& path) {
     if (keys.empty()) return false;
-    const auto masterKey = Vault::app()->masterKeys()->masterKey();
+    const auto vault = Vault::app();
+    const auto masterKey = vault->masterKeys()->masterKey();
     if (!masterKey || masterKey->empty()) return false;
-    auto factory = Vault::app()->dataKeys();
+    const auto& factory = vault->dataKeys();
     platform::Error error;
     if (!factory->mergeDataKeyAtPath(path, masterKey->span(), keys, &error)) {
         const bool conflictOnly = error.domain == Encryption::ZMErrorDomain && error.code == Encryption::ZMErrorKeyConflictingForDevice;

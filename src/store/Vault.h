@@ -24,15 +24,15 @@ class VaultFileSystem;
 // (DataKeyFactory), the value cipher (CryptoHelper), the encrypted files and
 // attribute values (EncFileManagement), its master key (MasterKeyManagement),
 // its login state (AuthenticationManagement) and the file system its key
-// files are written through. Code below the screens
-// takes the vault (or the one service of it that it needs) instead of
-// reaching the shared instances.
+// files are written through. Code below the screens takes the vault (or the
+// one service of it that it needs) instead of reaching the shared instances.
 //
 // The app's vault is made around the process's services (ProcessServices)
-// and the app's store registry: their keys are the process's, installed by the login and wiped by the lock, which
-// calls release(). A vault made on a root folder has services of its own
-// (its key file and store files under that folder), so that two of them live side
-// by side in one process; it owns its key material and wipes it when it goes.
+// and the app's store registry: their keys are the process's, installed by
+// the login and wiped by the lock, which calls release(). A vault made on a
+// root folder has services of its own (its key file and store files under
+// that folder), so that two of them live side by side in one process; it
+// owns its key material and wipes it when it goes.
 // Not copyable; main thread, like the stores it holds.
 class Vault {
 public:
