@@ -3,7 +3,12 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -223,6 +228,18 @@ int main(int argc, char** argv) {
     // The run ends cleanly once nothing writes any more; work still running
     // leaves it recorded as unfinished.
     platform::NSUserDefaults::waitForWritesInBackground();
-    if (platform::BackgroundWork::busyCount() == 0) run->endedCleanly();
-    return status;
+    if (platform::BackgroundWork::busyCount() != 0) return status;
+    run->endedCleanly();
+    // Nothing writes any more: the process ends here rather than taking
+    // apart what the run built (the screens, the stores' objects, the
+    // services), whose memory and files the system reclaims at once. The log
+    // and the screens printed are flushed first; a leak check still looks
+    // for memory no longer held.
+    platform::DDLog::flushLog();
+    std::cout.flush();
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
 }
