@@ -16,9 +16,17 @@ namespace kestrin {
 
 namespace {
 
+void appendText(platform::Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+
+std::string_view textOf(const platform::Bytes& bytes, size_t from, size_t size) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()) + from, size);
+}
+
+}  // namespace
+
 // One record of "items" at the depth the root dictionary puts it, keys in the
 // order a dictionary keeps.
-void appendRecord(std::string& out, const ExtensionItems::Entry& entry) {
+void ExtensionSharedFileText::layOut(std::string& out, const ExtensionItems::Entry& entry) {
     using Writer = platform::XMLPropertyListWriter;
     const auto data = [&out](const char* key, const std::optional<platform::Bytes>& value) {
         if (!value) return;
@@ -42,14 +50,6 @@ void appendRecord(std::string& out, const ExtensionItems::Entry& entry) {
     data("url", entry.url);
     out += "\t\t</dict>\n";
 }
-
-void appendText(platform::Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
-
-std::string_view textOf(const platform::Bytes& bytes, size_t from, size_t size) {
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()) + from, size);
-}
-
-}  // namespace
 
 ExtensionSharedFileText::ExtensionSharedFileText(const platform::Value::Dictionary& keys, size_t expected)
     : ExtensionSharedFileText(keys, expected, -1) {}
@@ -84,11 +84,15 @@ std::string_view ExtensionSharedFileText::idOf(const Placed& placed) const {
 
 void ExtensionSharedFileText::add(const ExtensionItems::Entry& entry) {
     record_.clear();
-    appendRecord(record_, entry);
-    makeRoom(record_.size());
-    const Placed placed{ids_.size(), entry.itemID.size(), written_ + bytes_.size(), record_.size()};
-    ids_ += entry.itemID;
-    appendText(bytes_, record_);
+    layOut(record_, entry);
+    addLaidOut(entry.itemID, record_);
+}
+
+void ExtensionSharedFileText::addLaidOut(std::string_view itemID, std::string_view record) {
+    makeRoom(record.size());
+    const Placed placed{ids_.size(), itemID.size(), written_ + bytes_.size(), record.size()};
+    ids_ += itemID;
+    appendText(bytes_, record);
     inOrder_ = inOrder_ && (placed_.empty() || idOf(placed_.back()) < idOf(placed));
     placed_.push_back(placed);
     if (!inOrder_) {

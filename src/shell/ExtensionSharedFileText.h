@@ -43,6 +43,10 @@ public:
     ExtensionSharedFileText& operator=(const ExtensionSharedFileText&) = delete;
 
     void add(const ExtensionItems::Entry& entry);
+    // The same for a record already laid out by layOut (on any thread).
+    void addLaidOut(std::string_view itemID, std::string_view record);
+    // Appends the record's text as the file holds it to `out`.
+    static void layOut(std::string& out, const ExtensionItems::Entry& entry);
     // The number of records the file holds (those of distinct identifiers).
     size_t count();
     // The whole file; once, after count. Without a file only.

@@ -1,5 +1,7 @@
 #include "shell/ExtensionSharedFileTextFeeder.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "platform/foundation/UniqueMutexLock.h"
@@ -7,8 +9,21 @@
 
 namespace kestrin {
 
-ExtensionSharedFileTextFeeder::ExtensionSharedFileTextFeeder(ExtensionSharedFileText& text)
-    : text_(text), thread_([this] { run(); }) {}
+ExtensionSharedFileTextFeeder::ExtensionSharedFileTextFeeder(ExtensionSharedFileText& text) : text_(text) {
+    try {
+        for (std::size_t i = 0; i < kLayoutThreads; ++i) layoutThreads_.emplace_back([this] { layOutBatches(); });
+        writer_ = std::thread([this] { writeBatches(); });
+    } catch (...) {
+        // No feeder without all its threads: those started end before the failure goes on.
+        {
+            platform::UniqueMutexLock lock(mutex_);
+            ended_ = true;
+            changed_.notify_all();
+        }
+        for (auto& thread : layoutThreads_) thread.join();
+        throw;
+    }
+}
 
 ExtensionSharedFileTextFeeder::~ExtensionSharedFileTextFeeder() { finish(); }
 
@@ -23,7 +38,9 @@ void ExtensionSharedFileTextFeeder::add(const ExtensionItems::Entry& entry) {
 void ExtensionSharedFileTextFeeder::handOver() {
     if (batch_.used == 0) return;
     platform::UniqueMutexLock lock(mutex_);
-    lock.wait(changed_, [this]() KESTRIN_REQUIRES(mutex_) { return waiting_.size() < kMostBatchesWaiting; });
+    lock.wait(changed_,
+              [this]() KESTRIN_REQUIRES(mutex_) { return handedOver_ - inText_ < kMostBatchesWaiting; });
+    batch_.number = handedOver_++;
     waiting_.push_back(std::move(batch_));
     batch_ = Batch{};
     if (!done_.empty()) {
@@ -35,17 +52,18 @@ void ExtensionSharedFileTextFeeder::handOver() {
 }
 
 void ExtensionSharedFileTextFeeder::finish() {
-    if (!thread_.joinable()) return;
+    if (!writer_.joinable()) return;
     handOver();
     {
         platform::UniqueMutexLock lock(mutex_);
         ended_ = true;
         changed_.notify_all();
     }
-    thread_.join();
+    for (auto& thread : layoutThreads_) thread.join();
+    writer_.join();
 }
 
-void ExtensionSharedFileTextFeeder::run() {
+void ExtensionSharedFileTextFeeder::layOutBatches() {
     for (;;) {
         Batch batch;
         {
@@ -54,11 +72,45 @@ void ExtensionSharedFileTextFeeder::run() {
             if (waiting_.empty()) return;
             batch = std::move(waiting_.front());
             waiting_.pop_front();
-            changed_.notify_all();
         }
-        for (std::size_t i = 0; i < batch.used; ++i) text_.add(batch.records[i]);
+        batch.laidOut.clear();
+        batch.ends.clear();
+        for (std::size_t i = 0; i < batch.used; ++i) {
+            ExtensionSharedFileText::layOut(batch.laidOut, batch.records[i]);
+            batch.ends.push_back(batch.laidOut.size());
+        }
         platform::UniqueMutexLock lock(mutex_);
+        const std::size_t number = batch.number;
+        laidOut_.emplace(number, std::move(batch));
+        changed_.notify_all();
+    }
+}
+
+void ExtensionSharedFileTextFeeder::writeBatches() {
+    for (;;) {
+        Batch batch;
+        {
+            platform::UniqueMutexLock lock(mutex_);
+            lock.wait(changed_, [this]() KESTRIN_REQUIRES(mutex_) {
+                return laidOut_.contains(inText_) || (ended_ && inText_ == handedOver_);
+            });
+            auto next = laidOut_.find(inText_);
+            if (next == laidOut_.end()) return;
+            batch = std::move(next->second);
+            laidOut_.erase(next);
+        }
+        const std::string_view laidOut(batch.laidOut);
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < batch.used; ++i) {
+            text_.addLaidOut(batch.records[i].itemID, laidOut.substr(from, batch.ends[i] - from));
+            from = batch.ends[i];
+        }
+        // The laid-out records hold sealed values: wiped before the room is used again.
+        std::fill(batch.laidOut.begin(), batch.laidOut.end(), '\0');
+        platform::UniqueMutexLock lock(mutex_);
+        ++inText_;
         done_.push_back(std::move(batch));
+        changed_.notify_all();
     }
 }
 
