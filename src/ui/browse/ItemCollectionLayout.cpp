@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UICollectionViewDelegateFlowLayout.h"
@@ -82,168 +81,145 @@ UICollectionViewLayoutAttributes ItemCollectionLayout::basicRowBackgroundLayoutA
     return a;
 }
 
-namespace {
-
-using AttributesByIndexPath = ItemCollectionLayout::AttributesByIndexPath;
-
-// Stores attributes in a dictionary whose keys all come after those already
-// there, in nodes of the last pass while it has some: a new pass over a long
-// grid then allocates and frees nothing per frame.
-class FrameStore {
-public:
-    FrameStore(AttributesByIndexPath& into, AttributesByIndexPath&& spare) : into_(into), spare_(std::move(spare)) {}
-
-    void add(const NSIndexPath& indexPath, UICollectionViewLayoutAttributes&& attributes) {
-        if (spare_.empty()) {
-            added_.push_back(&into_.emplace_hint(into_.end(), indexPath, std::move(attributes))->second);
-            return;
-        }
-        auto node = spare_.extract(spare_.begin());
-        node.key() = indexPath;
-        node.mapped() = std::move(attributes);
-        added_.push_back(&into_.insert(into_.end(), std::move(node))->second);
-    }
-    // The attributes stored, in the dictionary's order (that of their addition).
-    const std::vector<const UICollectionViewLayoutAttributes*>& added() const { return added_; }
-
-private:
-    AttributesByIndexPath& into_;
-    AttributesByIndexPath spare_;
-    std::vector<const UICollectionViewLayoutAttributes*> added_;
-};
-
-// The dictionary of `key` taken out of the last pass (empty when it had none).
-AttributesByIndexPath takeLast(std::map<std::string, AttributesByIndexPath>& layoutInfo, const char* key) {
-    auto found = layoutInfo.find(key);
-    return found == layoutInfo.end() ? AttributesByIndexPath() : std::move(found->second);
+UICollectionViewLayoutAttributes ItemCollectionLayout::cellOf(const SectionPlace& place, long section,
+                                                              long item) const {
+    const long row = item / perRow_;
+    const long column = item % perRow_;
+    const CGPoint position{gap_ + static_cast<double>(column) * (gap_ + place.card.width),
+                           place.rowsTop + static_cast<double>(row) * place.card.height};
+    UICollectionViewLayoutAttributes a;
+    a.indexPath = {section, item};
+    a.frame = {position, place.card};
+    a.zIndex = kCellZIndex;
+    return a;
 }
 
-}  // namespace
+UICollectionViewLayoutAttributes ItemCollectionLayout::rowBackgroundOf(const SectionPlace& place, long section,
+                                                                       long row) const {
+    const double h = place.card.height;
+    return basicRowBackgroundLayoutAttributeForIndexPath(
+        {section, row}, {{0, place.rowsTop + static_cast<double>(row) * h}, {width_, h}});
+}
+
+std::pair<long, long> ItemCollectionLayout::rowsAround(const SectionPlace& place, double top, double bottom) const {
+    const double h = place.card.height;
+    if (place.rows == 0) return {0, -1};
+    if (!(h > 0)) return {0, place.rows - 1};
+    // One row more on each side: rows that only touch the band are looked at too.
+    const double first = std::floor((top - place.rowsTop) / h) - 1;
+    const double last = std::floor((bottom - place.rowsTop) / h) + 1;
+    const double lastRow = static_cast<double>(place.rows - 1);
+    return {static_cast<long>(std::clamp(first, 0.0, lastRow)), static_cast<long>(std::clamp(last, -1.0, lastRow))};
+}
 
 void ItemCollectionLayout::prepareLayout() {
+    // The places are made aside and kept at the end: asking the view for its
+    // sections may run a pass of its own meanwhile.
+    std::vector<SectionPlace> sections;
+    double y = 0;
+    auto view = collectionView();
+    const CGSize size = viewSize();
+    const double gap = realInteritemSpacing();
+    const long perRow = maxNbOfItemPerRow();
+    if (view) {
+        const long count = view->numberOfSections();
+        sections.reserve(static_cast<size_t>(std::max(0L, count)));
+        for (long s = 0; s < count; ++s) {
+            SectionPlace place;
+            place.header = basicHeaderLayoutAttributeForSection({s, 0}, y);
+            place.rowsTop = y + place.header.frame.size.height;
+            place.count = std::max(0L, view->numberOfItemsInSection(s));
+            place.rows = (place.count + perRow - 1) / perRow;
+            place.card = itemSizeForSection(s);
+            y = place.bottom();
+            sections.push_back(std::move(place));
+        }
+    }
+    sections_ = std::move(sections);
+    layoutInfo_.reset();
+    preparedFor_ = size;
+    width_ = size.width;
+    gap_ = gap;
+    perRow_ = perRow;
+    maxHeight_ = y;
+}
+
+const std::map<std::string, ItemCollectionLayout::AttributesByIndexPath>& ItemCollectionLayout::layoutInfo() const {
+    if (layoutInfo_) return *layoutInfo_;
     AttributesByIndexPath cells;
     AttributesByIndexPath backgrounds;
     AttributesByIndexPath headers;
-    FrameStore cellStore(cells, takeLast(layoutInfo_, kKeyCell));
-    FrameStore backgroundStore(backgrounds, takeLast(layoutInfo_, kKeyRowBackground));
-    FrameStore headerStore(headers, takeLast(layoutInfo_, kKeyHeader));
-    double y = 0;
-    auto view = collectionView();
-    preparedFor_ = viewSize();
-    if (view) {
-        const double gap = realInteritemSpacing();
-        const double width = preparedFor_.width;
-        const long perRow = maxNbOfItemPerRow();
-        const long sections = view->numberOfSections();
-        for (long s = 0; s < sections; ++s) {
-            auto header = basicHeaderLayoutAttributeForSection({s, 0}, y);
-            y += header.frame.size.height;
-            // Every key comes after those already stored: each goes in at the end.
-            headerStore.add(NSIndexPath{s, 0}, std::move(header));
-            const long count = view->numberOfItemsInSection(s);
-            if (count == 0) continue;
-            const double h = itemSizeForSection(s).height;
-            long row = 0;
-            long inRow = 0;
-            double x = 0;
-            for (long i = 0; i < count; ++i) {
-                if (inRow == perRow) {
-                    y += h;
-                    backgroundStore.add(NSIndexPath{s, row},
-                                        basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}}));
-                    ++row;
-                    inRow = 0;
-                    x = 0;
-                }
-                auto cell = basicCellLayoutAttributeForSection({s, i}, {x + gap, y});
-                x += gap + cell.frame.size.width;
-                cellStore.add(NSIndexPath{s, i}, std::move(cell));
-                ++inRow;
-            }
-            y += h;
-            backgroundStore.add(NSIndexPath{s, row},
-                                basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}}));
-        }
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        const SectionPlace& place = sections_[s];
+        const long section = static_cast<long>(s);
+        headers.emplace(NSIndexPath{section, 0}, place.header);
+        for (long i = 0; i < place.count; ++i) cells.emplace(NSIndexPath{section, i}, cellOf(place, section, i));
+        for (long r = 0; r < place.rows; ++r)
+            backgrounds.emplace(NSIndexPath{section, r}, rowBackgroundOf(place, section, r));
     }
-    layoutInfo_.clear();
-    layoutInfo_.emplace(kKeyCell, std::move(cells));
-    layoutInfo_.emplace(kKeyRowBackground, std::move(backgrounds));
-    layoutInfo_.emplace(kKeyHeader, std::move(headers));
-    maxHeight_ = y;
-    // The stored attributes dictionary by dictionary, in the order of their keys.
-    std::map<std::string, const std::vector<const UICollectionViewLayoutAttributes*>*> inKeyOrder = {
-        {kKeyCell, &cellStore.added()}, {kKeyRowBackground, &backgroundStore.added()}, {kKeyHeader, &headerStore.added()}};
-    std::vector<const std::vector<const UICollectionViewLayoutAttributes*>*> dictionaries;
-    for (const auto& [key, added] : inKeyOrder) dictionaries.push_back(added);
-    indexFrames(dictionaries);
-}
-
-void ItemCollectionLayout::indexFrames(
-    const std::vector<const std::vector<const UICollectionViewLayoutAttributes*>*>& dictionaries) {
-    byTop_.clear();
-    size_t count = 0;
-    for (const auto* attributes : dictionaries) count += attributes->size();
-    byTop_.reserve(count);
-    const auto byTopEdge = [](const IndexedFrame& a, const IndexedFrame& b) { return a.top < b.top; };
-    // Each dictionary is most often in this order already: they are then
-    // merged, which leaves frames of equal top edge in the order a stable
-    // sort of them all would.
-    bool eachInOrder = true;
-    for (const auto* attributes : dictionaries) {
-        const size_t start = byTop_.size();
-        for (const auto* a : *attributes) byTop_.push_back({platform::CGRectGetMinY(a->frame), 0, a});
-        const auto first = byTop_.begin() + static_cast<std::ptrdiff_t>(start);
-        eachInOrder = eachInOrder && std::is_sorted(first, byTop_.end(), byTopEdge);
-        if (eachInOrder) std::inplace_merge(byTop_.begin(), first, byTop_.end(), byTopEdge);
-    }
-    if (!eachInOrder) std::stable_sort(byTop_.begin(), byTop_.end(), byTopEdge);
-    // The reach only grows along the index, whatever the frames' heights:
-    // a binary search on it finds the first frame that can reach a rectangle.
-    double reach = -std::numeric_limits<double>::infinity();
-    for (auto& frame : byTop_) {
-        reach = std::max(reach, platform::CGRectGetMaxY(frame.attributes->frame));
-        frame.reach = reach;
-    }
+    layoutInfo_.emplace();
+    layoutInfo_->emplace(kKeyCell, std::move(cells));
+    layoutInfo_->emplace(kKeyRowBackground, std::move(backgrounds));
+    layoutInfo_->emplace(kKeyHeader, std::move(headers));
+    return *layoutInfo_;
 }
 
 std::vector<UICollectionViewLayoutAttributes> ItemCollectionLayout::layoutAttributesForElementsInRect(const CGRect& rect) {
     std::vector<UICollectionViewLayoutAttributes> found;
+    // Each found frame with the rank of its kind: frames of one top edge go
+    // cards first, then headers, then row backgrounds.
+    std::vector<int> ranks;
+    const auto keep = [&](UICollectionViewLayoutAttributes&& a, int rank) {
+        if (!platform::CGRectIntersectsRect(a.frame, rect)) return;
+        found.push_back(std::move(a));
+        ranks.push_back(rank);
+    };
     const double top = platform::CGRectGetMinY(rect), bottom = platform::CGRectGetMaxY(rect);
-    // No frame before `first` reaches below the rectangle's top, and once one
-    // starts at or below its bottom so do all that follow: neither kind can
-    // intersect it.
-    auto first = std::partition_point(byTop_.begin(), byTop_.end(),
-                                      [top](const IndexedFrame& frame) { return frame.reach <= top; });
-    for (auto it = first; it != byTop_.end() && it->top < bottom; ++it) {
-        if (platform::CGRectIntersectsRect(it->attributes->frame, rect)) found.push_back(*it->attributes);
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        const SectionPlace& place = sections_[s];
+        const long section = static_cast<long>(s);
+        if (place.header.frame.origin.y > bottom) break;
+        if (std::max(place.bottom(), platform::CGRectGetMaxY(place.header.frame)) < top) continue;
+        keep(UICollectionViewLayoutAttributes(place.header), 1);
+        const auto [first, last] = rowsAround(place, top, bottom);
+        for (long r = first; r <= last; ++r) {
+            const long end = std::min(place.count, (r + 1) * perRow_);
+            for (long i = r * perRow_; i < end; ++i) keep(cellOf(place, section, i), 0);
+            keep(rowBackgroundOf(place, section, r), 2);
+        }
     }
-    return found;
+    std::vector<size_t> order(found.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const double ta = platform::CGRectGetMinY(found[a].frame), tb = platform::CGRectGetMinY(found[b].frame);
+        return ta != tb ? ta < tb : ranks[a] < ranks[b];
+    });
+    std::vector<UICollectionViewLayoutAttributes> sorted;
+    sorted.reserve(found.size());
+    for (size_t i : order) sorted.push_back(std::move(found[i]));
+    return sorted;
 }
 
 std::optional<UICollectionViewLayoutAttributes> ItemCollectionLayout::layoutAttributesForItemAtIndexPath(
     const NSIndexPath& indexPath) {
-    auto cells = layoutInfo_.find(kKeyCell);
-    if (cells == layoutInfo_.end()) return std::nullopt;
-    auto found = cells->second.find(indexPath);
-    if (found == cells->second.end()) return std::nullopt;
-    return found->second;
+    if (indexPath.section < 0 || static_cast<size_t>(indexPath.section) >= sections_.size()) return std::nullopt;
+    const SectionPlace& place = sections_[static_cast<size_t>(indexPath.section)];
+    if (indexPath.row < 0 || indexPath.row >= place.count) return std::nullopt;
+    return cellOf(place, indexPath.section, indexPath.row);
 }
 
 std::optional<UICollectionViewLayoutAttributes> ItemCollectionLayout::layoutAttributesForSupplementaryViewOfKindAtIndexPath(
     const std::string& kind, const NSIndexPath& indexPath) {
-    auto stored = [&](const char* key) -> std::optional<UICollectionViewLayoutAttributes> {
-        auto dictionary = layoutInfo_.find(key);
-        if (dictionary == layoutInfo_.end()) return std::nullopt;
-        auto found = dictionary->second.find(indexPath);
-        if (found == dictionary->second.end()) return std::nullopt;
-        return found->second;
-    };
+    const SectionPlace* place = indexPath.section >= 0 && static_cast<size_t>(indexPath.section) < sections_.size()
+                                    ? &sections_[static_cast<size_t>(indexPath.section)]
+                                    : nullptr;
     if (kind == platform::UICollectionElementKindSectionHeader) {
-        if (auto a = stored(kKeyHeader)) return a;
+        if (place && indexPath.row == 0) return place->header;
         return basicHeaderLayoutAttributeForSection(indexPath, 0);
     }
     if (kind == kRowBackgroundKind) {
-        if (auto a = stored(kKeyRowBackground)) return a;
+        if (place && indexPath.row >= 0 && indexPath.row < place->rows)
+            return rowBackgroundOf(*place, indexPath.section, indexPath.row);
         return basicRowBackgroundLayoutAttributeForIndexPath(indexPath, {{0, 0}, {20, 20}});
     }
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/NSIndexPath.h"
@@ -14,12 +15,13 @@ namespace kestrin {
 // sized cards spread evenly over the full width (the same gap left of the
 // first card, between cards and right of the last), with one background of
 // the kind "customBackground" under each row, short last rows included. Rows
-// follow each other without a vertical gap. Every frame is computed once per
-// layout pass; later queries only filter what was stored, and a rectangle
-// query looks only at the frames around it (an index by top edge), so that a
-// scroll step costs the same on a long grid as on a short one. A grid
-// narrower than one card still lays out one card per row, starting at its
-// left edge. Main thread.
+// follow each other without a vertical gap. A layout pass works out where
+// each section goes (its header's height asked of the delegate) and keeps no
+// frame per card: a card's or a row's frame follows from its index, and a
+// rectangle query works out only the rows around the rectangle, so that a
+// pass and a scroll step cost the same on a long grid as on a short one. A
+// grid narrower than one card still lays out one card per row, starting at
+// its left edge. Main thread.
 class ItemCollectionLayout : public platform::UICollectionViewFlowLayout {
 public:
     static constexpr const char* kRowBackgroundKind = "customBackground";
@@ -67,31 +69,38 @@ public:
     // Copies the metrics of another flow layout.
     void setupFromOtherCollectionViewFlow(const platform::UICollectionViewFlowLayout& other);
 
-    // The three dictionaries of the last pass, by their keys.
-    const std::map<std::string, AttributesByIndexPath>& layoutInfo() const { return layoutInfo_; }
+    // The three dictionaries of the last pass, by their keys: every frame it
+    // lays out, made when asked for.
+    const std::map<std::string, AttributesByIndexPath>& layoutInfo() const;
     double maxHeight() const { return maxHeight_; }
     // Kept for the owner; the layout does not use it.
     std::optional<platform::NSIndexPath> currentlySelectedIndexPath;
 
 private:
-    // A stored frame in the index: its top edge, the lowest bottom edge of it
-    // and every frame before it in the index, and the stored attributes.
-    struct IndexedFrame {
-        double top = 0;
-        double reach = 0;
-        const platform::UICollectionViewLayoutAttributes* attributes = nullptr;
+    // Where a section went in the last pass: its header, then its rows of
+    // cards of one size from `rowsTop` on.
+    struct SectionPlace {
+        platform::UICollectionViewLayoutAttributes header;
+        double rowsTop = 0;
+        long count = 0;
+        long rows = 0;
+        platform::CGSize card;
+        double bottom() const { return rowsTop + static_cast<double>(rows) * card.height; }
     };
 
     platform::CGSize viewSize() const;
-    // Rebuilds the index by top edge from the stored attributes of each
-    // dictionary of layoutInfo_, given in the dictionaries' order.
-    void indexFrames(const std::vector<const std::vector<const platform::UICollectionViewLayoutAttributes*>*>& dictionaries);
+    platform::UICollectionViewLayoutAttributes cellOf(const SectionPlace& place, long section, long item) const;
+    platform::UICollectionViewLayoutAttributes rowBackgroundOf(const SectionPlace& place, long section, long row) const;
+    // The rows of the section a band from `top` to `bottom` can meet.
+    std::pair<long, long> rowsAround(const SectionPlace& place, double top, double bottom) const;
 
-    std::map<std::string, AttributesByIndexPath> layoutInfo_;
-    // Points into layoutInfo_; rebuilt whenever it is replaced.
-    std::vector<IndexedFrame> byTop_;
+    std::vector<SectionPlace> sections_;
+    long perRow_ = 1;
+    double gap_ = 0;
+    double width_ = 0;
     double maxHeight_ = 0;
     platform::CGSize preparedFor_;
+    mutable std::optional<std::map<std::string, AttributesByIndexPath>> layoutInfo_;
 };
 
 }  // namespace kestrin
