@@ -20,6 +20,7 @@
 
 #include "crypto/CryptoLibraryPreparation.h"
 #include "platform/bluetooth/BluetoothAir.h"
+#include "platform/coredata/SQLiteConnection.h"
 #include "platform/dispatch/BackgroundWork.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/dispatch/MainRunLoop.h"
@@ -232,9 +233,11 @@ int main(int argc, char** argv) {
     run->endedCleanly();
     // Nothing writes any more: the process ends here rather than taking
     // apart what the run built (the screens, the stores' objects, the
-    // services), whose memory and files the system reclaims at once. The log
-    // and the screens printed are flushed first; a leak check still looks
-    // for memory no longer held.
+    // services), whose memory and files the system reclaims at once. The
+    // stores' planner statistics are brought up to date as closing them
+    // would, and the log and the screens printed are flushed first; a leak
+    // check still looks for memory no longer held.
+    platform::SQLiteConnection::optimizeOpenConnections();
     platform::DDLog::flushLog();
     std::cout.flush();
     std::fflush(nullptr);

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/SQLiteConnectionsOpenedAhead.h"
 #include "platform/coredata/SQLiteFileHeader.h"
@@ -39,20 +41,56 @@ std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const std::filesystem::
     std::unique_ptr<SQLiteConnection> connection(new SQLiteConnection(db, readOnly));
     connection->setPageCacheKiB(kReadCacheKiB);
     connection->setReadMapBytes(kReadMapBytes);
+    if (!readOnly) connection->listAsOpen();
     return connection;
 }
 
 SQLiteConnection::~SQLiteConnection() {
     cache_.clear();
-    // Keeps the planner's statistics current for the queries this connection
-    // ran (a scan for a filter that keeps most rows, an index for one that
-    // keeps few); bounded so that closing a large store stays quick, and
-    // skipped rather than waited for when another connection holds the file.
     if (!readOnly_) {
-        sqlite3_busy_timeout(db_, 0);
-        sqlite3_exec(db_, "PRAGMA analysis_limit = 400; PRAGMA optimize;", nullptr, nullptr, nullptr);
+        unlistAsOpen();
+        optimize();
     }
     sqlite3_close_v2(db_);
+}
+
+namespace {
+
+// The read-write connections open, first of a list linked through them:
+// plain pointers and a mutex with nothing to tear down, so that a connection
+// closed late in the process's end finds them still there.
+std::mutex openConnectionsMutex;
+SQLiteConnection* firstOpenConnection = nullptr;
+
+}  // namespace
+
+void SQLiteConnection::listAsOpen() {
+    std::lock_guard lock(openConnectionsMutex);
+    nextOpen_ = firstOpenConnection;
+    if (nextOpen_) nextOpen_->previousOpen_ = this;
+    firstOpenConnection = this;
+}
+
+void SQLiteConnection::unlistAsOpen() {
+    std::lock_guard lock(openConnectionsMutex);
+    if (previousOpen_) previousOpen_->nextOpen_ = nextOpen_;
+    else if (firstOpenConnection == this) firstOpenConnection = nextOpen_;
+    if (nextOpen_) nextOpen_->previousOpen_ = previousOpen_;
+    previousOpen_ = nextOpen_ = nullptr;
+}
+
+void SQLiteConnection::optimizeOpenConnections() {
+    std::lock_guard lock(openConnectionsMutex);
+    for (SQLiteConnection* c = firstOpenConnection; c; c = c->nextOpen_) c->optimize();
+}
+
+void SQLiteConnection::optimize() {
+    // The statistics for the queries this connection ran (a scan for a filter
+    // that keeps most rows, an index for one that keeps few); bounded so that
+    // closing a large store stays quick, and skipped rather than waited for
+    // when another connection holds the file.
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_exec(db_, "PRAGMA analysis_limit = 400; PRAGMA optimize;", nullptr, nullptr, nullptr);
 }
 
 bool SQLiteConnection::execute(const std::string& sql, long code, const std::string& context, Error* error) {

@@ -25,6 +25,10 @@ public:
     // if any (SQLiteConnectionsOpenedAhead).
     static std::unique_ptr<SQLiteConnection> open(const std::filesystem::path& path, bool readOnly, Error* error,
                                                   bool create = true);
+    // Brings the planner's statistics up to date on every read-write
+    // connection still open, as closing each does: for a process that ends
+    // without closing its stores. Only while no other thread uses one.
+    static void optimizeOpenConnections();
     ~SQLiteConnection();
     SQLiteConnection(const SQLiteConnection&) = delete;
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;
@@ -114,6 +118,11 @@ private:
     SQLiteConnection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
     // Maps the file up to `bytes` (0: no map), as SQLite allows it now.
     void setReadMapBytes(long long bytes);
+    // Keeps the planner's statistics current for the queries run (read-write only).
+    void optimize();
+    // The read-write connections open, linked through these (see optimizeOpenConnections).
+    void listAsOpen();
+    void unlistAsOpen();
 
     static constexpr size_t kMaxCachedStatements = 256;
 
@@ -122,6 +131,8 @@ private:
     int readsWithoutMap_ = 0;
     bool mapLetGo_ = false;
     std::unordered_map<std::string, std::shared_ptr<SQLiteStatement>> cache_;
+    SQLiteConnection* previousOpen_ = nullptr;
+    SQLiteConnection* nextOpen_ = nullptr;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/coredata/CoreDataErrors.h"
+#include "platform/coredata/SQLiteConnection.h"
 #include "tests/platform/coredata/CoreDataTestSupport.h"
 
 namespace kestrin::test {
@@ -67,6 +68,23 @@ TEST_F(NSPersistentStoreCoordinatorTest, ClosingKeepsPlannerStatisticsWithoutWai
     }
     ASSERT_TRUE(raw.exec("ROLLBACK"));
     EXPECT_EQ(storedAuthors(), (std::vector<std::string>{"Ada", "Bo"}));
+}
+
+// A process that ends without closing its stores asks for their planner
+// statistics first: the open store's table queried through an index gets
+// them while the store stays open and usable, and a store closed before is
+// out of the list of open ones (the sanitizers see a connection let go).
+TEST_F(NSPersistentStoreCoordinatorTest, OpenStoresKeepPlannerStatisticsForAProcessThatEndsWithoutClosingThem) {
+    saveAuthors({"Ada", "Bo"});
+    { auto closedBefore = openStack(storePath(), makeLibraryModel()); }
+    auto s = openStack(storePath(), makeLibraryModel());
+    EXPECT_EQ(fetch(*s.context, "Author", "name == 'Ada'").size(), 1u);
+    RawDatabase raw(storePath());
+    const std::string statistics = "SELECT tbl FROM sqlite_stat1 WHERE tbl = 'Author'";
+    EXPECT_TRUE(raw.column(statistics).empty());
+    platform::SQLiteConnection::optimizeOpenConnections();
+    EXPECT_FALSE(raw.column(statistics).empty());
+    EXPECT_EQ(fetch(*s.context, "Author", "name == 'Bo'").size(), 1u);
 }
 
 TEST_F(NSPersistentStoreCoordinatorTest, CreatesTheSchemaWithForeignKeysAndRollbackJournal) {
