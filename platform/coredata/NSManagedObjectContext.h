@@ -11,6 +11,7 @@
 #include "platform/coredata/ChangedValueIndex.h"
 #include "platform/coredata/HighestValueWatches.h"
 #include "platform/coredata/MatchingRows.h"
+#include "platform/coredata/MatchingRowsInParts.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
@@ -142,6 +143,21 @@ public:
                            const std::vector<std::string>& columns, const std::string& relationship,
                            const std::vector<std::string>& relatedColumns, const MatchingRowVisitor& visit);
 
+    // The stored rows of `entityName` whose attribute `attribute` equals one
+    // of `values`, as visitRowsMatching reads them when this context holds no
+    // unsaved change of the entity, read in up to `parts` parts side by side
+    // (MatchingRowsInParts): `visit` gets, on each part's thread, the part's
+    // number and its rows in key order, each with its key, the key of the
+    // to-one `relationship` ("" for none: 0) and `columns`. False when the
+    // context holds a change of the entity, a name is unknown, there is no
+    // store, a query failed or a commit may have cut across the read (logged
+    // unless the context held a change): what was visited is to be dropped
+    // then, and the rows read with visitRowsMatching instead.
+    using PartRowVisitor = MatchingRowsInParts::Visitor;
+    bool visitStoredRowsMatchingInParts(const std::string& entityName, const std::string& attribute,
+                                        const std::vector<Value>& values, const std::vector<std::string>& columns,
+                                        const std::string& relationship, size_t parts, const PartRowVisitor& visit);
+
     // Reads the members of the to-many relationship `name` of every given
     // object at once (a few queries whatever their number) and keeps them with
     // it, so that touching the relationship later reads nothing: the same
@@ -227,6 +243,7 @@ private:
     friend class NSManagedObject;
     friend class ContextFetcher;
     friend class MatchingRows;
+    friend class MatchingRowsInParts;
     friend class SaveTransaction;
 
     // Per entity: the registered objects by primary key and the changed ones.

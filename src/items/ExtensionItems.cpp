@@ -284,6 +284,36 @@ struct StoredLogin {
     Piece loginName, passwordName;
 };
 
+// One web field row as read: its login's key, which web field it is (none
+// for another name), and its value and form field name, in a buffer.
+struct FieldRow {
+    int64_t login = 0;
+    std::optional<size_t> field;
+    Piece value, formName;
+};
+
+FieldRow fieldRowOf(int64_t login, const platform::StoredRow& row, StoredValues& values) {
+    FieldRow field{login, webFieldOf(row.text(0)), {}, {}};
+    if (!field.field) return field;
+    if (!row.isNull(1)) field.value = values.add(row.bytes(1));
+    if (*field.field != kUrl && !row.isNull(2)) field.formName = values.add(row.text(2));
+    return field;
+}
+
+// Gives a field to its login (logins by key) unless one of its name came first.
+void takeFieldRow(std::vector<StoredLogin>& logins, const FieldRow& field) {
+    auto login = std::lower_bound(logins.begin(), logins.end(), field.login,
+                                  [](const StoredLogin& l, int64_t key) { return l.key < key; });
+    if (login == logins.end() || login->key != field.login || !field.field || login->found[*field.field]) return;
+    login->found[*field.field] = true;
+    if (field.value.present()) login->values[*field.field] = field.value;
+    if (*field.field == kUrl || !field.formName.present()) return;
+    (*field.field == kLogin ? login->loginName : login->passwordName) = field.formName;
+}
+
+// The parts the web field rows are read in side by side.
+constexpr size_t kFieldReadParts = 4;
+
 // The columns read of a login item's row, in this order.
 const std::vector<std::string> kLoginItemColumns = {"ITEM_ID", "ENCRYPT_DEVICE", "CAT_NAME", "ENC_ITEM_NAME",
                                                     "HAS_CUSTOM_BACKGROUND"};
@@ -338,21 +368,27 @@ bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectCon
             login.customBackground = row.integer(4) != 0;
         });
     if (!read) return false;
+    // The web fields, read in parts side by side (the field rows are most of
+    // what the store holds), each part's values kept in its own buffer; the
+    // fields then go to their logins part after part, so that the first
+    // field of a name in key order is the one kept, as one pass keeps it.
+    std::vector<StoredValues> partValues(kFieldReadParts);
+    std::vector<std::vector<FieldRow>> partRows(kFieldReadParts);
     const std::vector<platform::Value> names(kWebFieldNames.begin(), kWebFieldNames.end());
-    read = moc.visitRowsMatching(
-        FIELD_VALUE::kEntityName, "FIELD_NAME", names, kWebFieldColumns, "ITEM", {},
-        [&](const platform::MatchingRows::Match& match) {
-            auto login = std::lower_bound(logins.begin(), logins.end(), match.relatedKey,
-                                          [](const StoredLogin& l, int64_t key) { return l.key < key; });
-            if (login == logins.end() || login->key != match.relatedKey) return;
-            const platform::StoredRow& row = match.row;
-            const auto field = firstOfItsName(login->found, row);
-            if (!field) return;
-            if (!row.isNull(1)) login->values[*field] = values.add(row.bytes(1));
-            if (*field == kUrl || row.isNull(2)) return;
-            (*field == kLogin ? login->loginName : login->passwordName) = values.add(row.text(2));
-        });
-    if (!read) return false;
+    if (moc.visitStoredRowsMatchingInParts(
+            FIELD_VALUE::kEntityName, "FIELD_NAME", names, kWebFieldColumns, "ITEM", kFieldReadParts,
+            [&](size_t part, const platform::MatchingRowsInParts::Match& match) {
+                partRows[part].push_back(fieldRowOf(match.relatedKey, match.row, partValues[part]));
+            })) {
+        for (const auto& rows : partRows)
+            for (const FieldRow& field : rows) takeFieldRow(logins, field);
+    } else {
+        read = moc.visitRowsMatching(FIELD_VALUE::kEntityName, "FIELD_NAME", names, kWebFieldColumns, "ITEM", {},
+                                     [&](const platform::MatchingRows::Match& match) {
+                                         takeFieldRow(logins, fieldRowOf(match.relatedKey, match.row, values));
+                                     });
+        if (!read) return false;
+    }
     ThumbnailPaths paths(store);
     // One record is filled in place for each login in turn: its strings keep
     // their room from one login to the next.

@@ -1,10 +1,12 @@
 // Reading the objects an "attribute IN values" fetch finds, without making
 // objects (visitRowsMatching), must answer what the fetch and each object's
-// to-one relationship answer, unsaved changes included, in the same order.
+// to-one relationship answer, unsaved changes included, in the same order;
+// read in parts side by side, what one pass reads.
 #include <sqlite3.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -229,6 +231,50 @@ TEST_F(MatchingRowsTest, UnknownNamesVisitNothing) {
         found.emplace_back(match.row.text(0));
     }));
     EXPECT_EQ(found, std::vector<std::string>{"A0-0"});
+}
+
+// Read in parts side by side, the stored rows come to each part in key order
+// and the parts one after another are what one pass reads, whatever the
+// number of parts (one, more than the rows, uneven); a context holding a
+// change of the entity, or an unknown name, reads nothing that way.
+TEST_F(MatchingRowsTest, RowsReadInPartsAreWhatOnePassReads) {
+    const std::vector<Value> titles = {Value("A0-0"), Value("A0-2"), Value("A1-1"), Value("A2-0"),
+                                       Value("A2-1"), Value("A3-1"), Value("A3-2"), Value("absent")};
+    const auto inParts = [&](NSManagedObjectContext& c, const std::vector<Value>& values, size_t parts,
+                             const std::string& attribute = "title") {
+        std::vector<std::vector<std::string>> lines(parts);
+        const bool read = c.visitStoredRowsMatchingInParts(
+            "Book", attribute, values, kMatchColumns, "author", parts, [&](size_t part, const auto& match) {
+                std::string line = std::to_string(match.key);
+                for (int i = 0; i < static_cast<int>(kMatchColumns.size()); ++i)
+                    line += " " + orNil(match.row.isNull(i), std::string(match.row.text(i)));
+                line += " -> " + (match.relatedKey ? std::to_string(match.relatedKey) : std::string("none"));
+                lines.at(part).push_back(std::move(line));
+            });
+        std::vector<std::string> all;
+        for (const auto& part : lines) all.insert(all.end(), part.begin(), part.end());
+        return std::make_pair(read, all);
+    };
+    {
+        auto s = openStack(storePath(), makeLibraryModel());
+        // Held clean objects change nothing: the stored rows are what they say.
+        const auto held = fetch(*s.context, "Book", "title BEGINSWITH 'A2'");
+        ASSERT_TRUE(one(*s.context, "Book", "title == 'A0-2'")->setObjectForRelationship(nullptr, "author"));
+        ASSERT_TRUE(s.context->save());
+        const auto whole = visited(*s.context, "Book", "title", titles, kMatchColumns, {});
+        ASSERT_EQ(whole.size(), 7u);
+        for (const size_t parts : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{50}}) {
+            SCOPED_TRACE(parts);
+            EXPECT_EQ(inParts(*s.context, titles, parts), std::make_pair(true, whole));
+        }
+        EXPECT_EQ(inParts(*s.context, {Value("absent")}, 3), std::make_pair(true, std::vector<std::string>{}));
+        EXPECT_EQ(inParts(*s.context, {}, 3), std::make_pair(true, std::vector<std::string>{}));
+        EXPECT_EQ(inParts(*s.context, titles, 3, "no such"), std::make_pair(false, std::vector<std::string>{}));
+    }
+    auto s = openStack(storePath(), makeLibraryModel());
+    auto fresh = s.context->insertNewObjectForEntityForName("Book");
+    ASSERT_TRUE(fresh->setValue("A0-0", "title"));
+    EXPECT_EQ(inParts(*s.context, titles, 3), std::make_pair(false, std::vector<std::string>{}));
 }
 
 }  // namespace
