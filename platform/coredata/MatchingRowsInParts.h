@@ -2,7 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/coredata/StoredRow.h"
@@ -15,20 +19,22 @@ class NSAttributeDescription;
 class NSEntityDescription;
 class NSManagedObjectContext;
 class NSRelationshipDescription;
+class SQLiteConnection;
 
 // Reads the stored rows of an entity whose attribute equals one of some
-// values in parts read side by side: the primary keys are cut into ranges,
-// the first read on the calling thread over the context's connection, each
-// other on a thread of its own over a read-only connection of its own, each
-// in primary-key order. Only for a context that holds no unsaved change of
-// the entity: its stored rows are then what its objects say. The parts are
-// one picture of the store: a read that a commit may have cut across (the
-// file's change counter moved, or cannot be told) answers false and is to
-// be read again whole. Backs NSManagedObjectContext::visitStoredRowsMatchingInParts.
+// values in the background, in parts read side by side: the primary keys
+// are cut into ranges, each read in key order on a thread of its own over a
+// read-only connection of its own, while the calling thread goes on (with
+// another read of the same store, say). Only for a context that holds no
+// unsaved change of the entity: its stored rows are then what its objects
+// say. What is read is one picture of the store: a read that a commit may
+// have cut across (the file's change counter moved between start and
+// finish, or cannot be told) finishes false and is to be read again whole.
+// Backs NSManagedObjectContext::startReadingStoredRowsMatchingInParts.
 class MatchingRowsInParts {
 public:
-    // One row of a part: its key, its to-one relationship's key (0 for none)
-    // and the asked columns.
+    // One row of a part: its key, the key its to-one relationship holds (0
+    // for none) and the asked columns.
     struct Match {
         int64_t key;
         int64_t relatedKey;
@@ -37,18 +43,45 @@ public:
     // Called on the part's thread, for the rows of one part in key order.
     using Visitor = std::function<void(size_t part, const Match& match)>;
 
-    explicit MatchingRowsInParts(NSManagedObjectContext& context);
-
     // `columns` are attribute indexes of the entity, `relationship` a to-one
-    // relationship of it or null; at most `parts` parts (at least one). False
-    // and an error when a query failed or the read may have been cut across;
-    // what the parts visited before is to be dropped then.
-    bool visit(const NSEntityDescription& entity, const NSAttributeDescription& attribute,
-               const std::vector<Value>& values, const std::vector<size_t>& columns,
-               const NSRelationshipDescription* relationship, size_t parts, const Visitor& visitor, Error* error);
+    // relationship of it or null; at most `parts` parts (at least one).
+    // Nothing starts when the store cannot tell its commits or its keys
+    // cannot be read: finish then answers false.
+    MatchingRowsInParts(NSManagedObjectContext& context, const NSEntityDescription& entity,
+                        const NSAttributeDescription& attribute, std::vector<Value> values,
+                        const std::vector<size_t>& columns, const NSRelationshipDescription* relationship,
+                        size_t parts, Visitor visitor);
+    // Waits for the parts not finished.
+    ~MatchingRowsInParts();
+    MatchingRowsInParts(const MatchingRowsInParts&) = delete;
+    MatchingRowsInParts& operator=(const MatchingRowsInParts&) = delete;
+
+    // Waits for every part; false and an error when one failed or the read
+    // may have been cut across, and what the parts visited is to be dropped.
+    // Once, on the thread that started the read.
+    bool finish(Error* error);
 
 private:
-    NSManagedObjectContext& context_;
+    // One part's keys, from `from` to `last`, and how its read went.
+    struct Part {
+        int64_t from = 0;
+        int64_t last = 0;
+        bool read = false;
+        Error error;
+    };
+    void readPart(size_t index);
+    void joinAll();
+
+    SQLiteConnection* own_ = nullptr;
+    std::string entityName_;
+    std::filesystem::path path_;
+    std::string sql_;
+    std::vector<Value> values_;
+    Visitor visitor_;
+    std::optional<int64_t> before_;
+    std::optional<Error> startError_;
+    std::vector<Part> parts_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace platform

@@ -869,32 +869,28 @@ bool NSManagedObjectContext::visitRowsMatching(const std::string& entityName, co
     return read;
 }
 
-bool NSManagedObjectContext::visitStoredRowsMatchingInParts(const std::string& entityName, const std::string& attribute,
-                                                            const std::vector<Value>& values,
-                                                            const std::vector<std::string>& columns,
-                                                            const std::string& relationship, size_t parts,
-                                                            const PartRowVisitor& visit) {
+std::unique_ptr<MatchingRowsInParts> NSManagedObjectContext::startReadingStoredRowsMatchingInParts(
+    const std::string& entityName, const std::string& attribute, const std::vector<Value>& values,
+    const std::vector<std::string>& columns, const std::string& relationship, size_t parts, PartRowVisitor visit) {
     assertOwnQueue(type_);
-    if (records_.empty() || !coordinator_ || !coordinator_->store()) return false;
+    if (records_.empty() || !coordinator_ || !coordinator_->store()) return nullptr;
     const NSEntityDescription* entity = coordinator_->managedObjectModel()->entityNamed(entityName);
     const NSAttributeDescription* filter = entity ? entity->attributeNamed(attribute) : nullptr;
-    if (!filter || !liveChanged(entity->index()).empty()) return false;
+    if (!filter || !liveChanged(entity->index()).empty()) return nullptr;
     const NSRelationshipDescription* toOne = nullptr;
     if (!relationship.empty()) {
         toOne = entity->relationshipNamed(relationship);
-        if (!toOne || toOne->isToMany()) return false;
+        if (!toOne || toOne->isToMany()) return nullptr;
     }
     // Only the model's attribute names reach the SQL.
     std::vector<size_t> selected;
     for (const auto& name : columns) {
         const auto index = entity->attributeIndex(name);
-        if (!index) return false;
+        if (!index) return nullptr;
         selected.push_back(*index);
     }
-    Error error;
-    const bool read = MatchingRowsInParts(*this).visit(*entity, *filter, values, selected, toOne, parts, visit, &error);
-    if (!read) DDLogError("Could not read the rows of {} in parts: {}", entityName, error.localizedDescription());
-    return read;
+    return std::make_unique<MatchingRowsInParts>(*this, *entity, *filter, values, selected, toOne, parts,
+                                                 std::move(visit));
 }
 
 bool NSManagedObjectContext::prefetchMembers(const std::vector<std::shared_ptr<NSManagedObject>>& objects,

@@ -143,20 +143,22 @@ public:
                            const std::vector<std::string>& columns, const std::string& relationship,
                            const std::vector<std::string>& relatedColumns, const MatchingRowVisitor& visit);
 
-    // The stored rows of `entityName` whose attribute `attribute` equals one
-    // of `values`, as visitRowsMatching reads them when this context holds no
-    // unsaved change of the entity, read in up to `parts` parts side by side
-    // (MatchingRowsInParts): `visit` gets, on each part's thread, the part's
-    // number and its rows in key order, each with its key, the key of the
-    // to-one `relationship` ("" for none: 0) and `columns`. False when the
-    // context holds a change of the entity, a name is unknown, there is no
-    // store, a query failed or a commit may have cut across the read (logged
-    // unless the context held a change): what was visited is to be dropped
-    // then, and the rows read with visitRowsMatching instead.
+    // Starts reading the stored rows of `entityName` whose attribute
+    // `attribute` equals one of `values`, as visitRowsMatching reads them when
+    // this context holds no unsaved change of the entity, in the background
+    // in up to `parts` parts side by side (MatchingRowsInParts): `visit` gets,
+    // on each part's thread, the part's number and its rows in key order,
+    // each with its key, the key its to-one `relationship` holds ("" for
+    // none: 0) and `columns`. The context may go on reading meanwhile; a
+    // commit before the finish fails the read. Null, starting nothing, when
+    // the context holds a change of the entity,
+    // a name is unknown or there is no store: the rows are then to be read
+    // with visitRowsMatching, as they are when the read finishes false.
     using PartRowVisitor = MatchingRowsInParts::Visitor;
-    bool visitStoredRowsMatchingInParts(const std::string& entityName, const std::string& attribute,
-                                        const std::vector<Value>& values, const std::vector<std::string>& columns,
-                                        const std::string& relationship, size_t parts, const PartRowVisitor& visit);
+    std::unique_ptr<MatchingRowsInParts> startReadingStoredRowsMatchingInParts(
+        const std::string& entityName, const std::string& attribute, const std::vector<Value>& values,
+        const std::vector<std::string>& columns, const std::string& relationship, size_t parts,
+        PartRowVisitor visit);
 
     // Reads the members of the to-many relationship `name` of every given
     // object at once (a few queries whatever their number) and keeps them with

@@ -14,6 +14,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/StoredRow.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/FIELD_VALUE.h"
@@ -312,7 +313,7 @@ void takeFieldRow(std::vector<StoredLogin>& logins, const FieldRow& field) {
 }
 
 // The parts the web field rows are read in side by side.
-constexpr size_t kFieldReadParts = 4;
+constexpr size_t kFieldReadParts = 2;
 
 // The columns read of a login item's row, in this order.
 const std::vector<std::string> kLoginItemColumns = {"ITEM_ID", "ENCRYPT_DEVICE", "CAT_NAME", "ENC_ITEM_NAME",
@@ -352,6 +353,19 @@ bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectCon
     Piece lastDevice;
     Piece lastCategory;
     std::vector<StoredLogin> logins;  // by key, as the rows come
+    // The web fields (most of what the store holds) are read in the
+    // background, in parts side by side, while the login items' rows are read
+    // here; each part keeps its fields' values in a buffer of its own, and the
+    // fields then go to their logins part after part, so that the first field
+    // of a name in key order is the one kept, as one pass keeps it.
+    std::vector<StoredValues> partValues(kFieldReadParts);
+    std::vector<std::vector<FieldRow>> partRows(kFieldReadParts);
+    const std::vector<platform::Value> names(kWebFieldNames.begin(), kWebFieldNames.end());
+    auto fieldsRead = moc.startReadingStoredRowsMatchingInParts(
+        FIELD_VALUE::kEntityName, "FIELD_NAME", names, kWebFieldColumns, "ITEM", kFieldReadParts,
+        [&partRows, &partValues](size_t part, const platform::MatchingRowsInParts::Match& match) {
+            partRows[part].push_back(fieldRowOf(match.relatedKey, match.row, partValues[part]));
+        });
     bool read = moc.visitRowsMatching(
         ITEM::kEntityName, "XIB_NAME", {platform::Value("Login")}, kLoginItemColumns, "", {},
         [&](const platform::MatchingRows::Match& match) {
@@ -367,19 +381,12 @@ bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectCon
             if (!row.isNull(3)) login.title = values.add(row.bytes(3));
             login.customBackground = row.integer(4) != 0;
         });
+    platform::Error partsError;
+    const bool fieldsInParts = fieldsRead && fieldsRead->finish(&partsError);
+    if (fieldsRead && !fieldsInParts)
+        DDLogInfo("The web fields are read again in one pass: {}", partsError.localizedDescription());
     if (!read) return false;
-    // The web fields, read in parts side by side (the field rows are most of
-    // what the store holds), each part's values kept in its own buffer; the
-    // fields then go to their logins part after part, so that the first
-    // field of a name in key order is the one kept, as one pass keeps it.
-    std::vector<StoredValues> partValues(kFieldReadParts);
-    std::vector<std::vector<FieldRow>> partRows(kFieldReadParts);
-    const std::vector<platform::Value> names(kWebFieldNames.begin(), kWebFieldNames.end());
-    if (moc.visitStoredRowsMatchingInParts(
-            FIELD_VALUE::kEntityName, "FIELD_NAME", names, kWebFieldColumns, "ITEM", kFieldReadParts,
-            [&](size_t part, const platform::MatchingRowsInParts::Match& match) {
-                partRows[part].push_back(fieldRowOf(match.relatedKey, match.row, partValues[part]));
-            })) {
+    if (fieldsInParts) {
         for (const auto& rows : partRows)
             for (const FieldRow& field : rows) takeFieldRow(logins, field);
     } else {

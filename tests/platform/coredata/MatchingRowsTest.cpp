@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,27 +234,41 @@ TEST_F(MatchingRowsTest, UnknownNamesVisitNothing) {
     EXPECT_EQ(found, std::vector<std::string>{"A0-0"});
 }
 
-// Read in parts side by side, the stored rows come to each part in key order
-// and the parts one after another are what one pass reads, whatever the
-// number of parts (one, more than the rows, uneven); a context holding a
-// change of the entity, or an unknown name, reads nothing that way.
+// Read in parts side by side in the background, the stored rows come to
+// each part in key order and the parts one after another are what one pass
+// reads, whatever the number of parts (one, more than the rows, uneven) or
+// the keys (at both ends of their range), and while the context reads
+// meanwhile; a context holding a change of the
+// entity, or an unknown name, starts no such read, and a commit between the
+// start and the finish fails it.
 TEST_F(MatchingRowsTest, RowsReadInPartsAreWhatOnePassReads) {
     const std::vector<Value> titles = {Value("A0-0"), Value("A0-2"), Value("A1-1"), Value("A2-0"),
                                        Value("A2-1"), Value("A3-1"), Value("A3-2"), Value("absent")};
-    const auto inParts = [&](NSManagedObjectContext& c, const std::vector<Value>& values, size_t parts,
-                             const std::string& attribute = "title") {
-        std::vector<std::vector<std::string>> lines(parts);
-        const bool read = c.visitStoredRowsMatchingInParts(
-            "Book", attribute, values, kMatchColumns, "author", parts, [&](size_t part, const auto& match) {
+    struct Read {
+        std::unique_ptr<platform::MatchingRowsInParts> started;
+        std::vector<std::vector<std::string>> lines;
+    };
+    const auto start = [&](NSManagedObjectContext& c, const std::vector<Value>& values, size_t parts,
+                           const std::string& attribute = "title") {
+        auto read = std::make_unique<Read>();
+        read->lines.resize(parts);
+        read->started = c.startReadingStoredRowsMatchingInParts(
+            "Book", attribute, values, kMatchColumns, "author", parts,
+            [lines = &read->lines](size_t part, const auto& match) {
                 std::string line = std::to_string(match.key);
                 for (int i = 0; i < static_cast<int>(kMatchColumns.size()); ++i)
                     line += " " + orNil(match.row.isNull(i), std::string(match.row.text(i)));
                 line += " -> " + (match.relatedKey ? std::to_string(match.relatedKey) : std::string("none"));
-                lines.at(part).push_back(std::move(line));
+                lines->at(part).push_back(std::move(line));
             });
+        return read;
+    };
+    const auto finish = [](Read& read) {
         std::vector<std::string> all;
-        for (const auto& part : lines) all.insert(all.end(), part.begin(), part.end());
-        return std::make_pair(read, all);
+        platform::Error error;
+        if (!read.started || !read.started->finish(&error)) return std::make_pair(false, all);
+        for (const auto& part : read.lines) all.insert(all.end(), part.begin(), part.end());
+        return std::make_pair(true, all);
     };
     {
         auto s = openStack(storePath(), makeLibraryModel());
@@ -261,20 +276,36 @@ TEST_F(MatchingRowsTest, RowsReadInPartsAreWhatOnePassReads) {
         const auto held = fetch(*s.context, "Book", "title BEGINSWITH 'A2'");
         ASSERT_TRUE(one(*s.context, "Book", "title == 'A0-2'")->setObjectForRelationship(nullptr, "author"));
         ASSERT_TRUE(s.context->save());
+        // Keys at both ends of their range, as a damaged file may hold them.
+        ASSERT_EQ(sqlite3_exec(s.coordinator->store()->connection().handle(),
+                               "INSERT INTO \"Book\" (Z_PK, title) VALUES (4611686018427387904, 'A2-1'),"
+                               " (-4611686018427387904, 'A0-0')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         const auto whole = visited(*s.context, "Book", "title", titles, kMatchColumns, {});
-        ASSERT_EQ(whole.size(), 7u);
+        ASSERT_EQ(whole.size(), 9u);
         for (const size_t parts : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{50}}) {
             SCOPED_TRACE(parts);
-            EXPECT_EQ(inParts(*s.context, titles, parts), std::make_pair(true, whole));
+            auto read = start(*s.context, titles, parts);
+            // The context reads on meanwhile.
+            EXPECT_EQ(visited(*s.context, "Book", "title", titles, kMatchColumns, {}), whole);
+            EXPECT_EQ(finish(*read), std::make_pair(true, whole));
         }
-        EXPECT_EQ(inParts(*s.context, {Value("absent")}, 3), std::make_pair(true, std::vector<std::string>{}));
-        EXPECT_EQ(inParts(*s.context, {}, 3), std::make_pair(true, std::vector<std::string>{}));
-        EXPECT_EQ(inParts(*s.context, titles, 3, "no such"), std::make_pair(false, std::vector<std::string>{}));
+        EXPECT_EQ(finish(*start(*s.context, {Value("absent")}, 3)), std::make_pair(true, std::vector<std::string>{}));
+        EXPECT_EQ(finish(*start(*s.context, {}, 3)), std::make_pair(true, std::vector<std::string>{}));
+        EXPECT_EQ(start(*s.context, titles, 3, "no such")->started, nullptr);
+
+        // A commit between the start and the finish: the parts may hold rows
+        // from before it and after it.
+        auto cut = start(*s.context, titles, 2);
+        ASSERT_TRUE(one(*s.context, "Book", "title == 'A1-1'")->setValue("isbn later", "isbn"));
+        ASSERT_TRUE(s.context->save());
+        EXPECT_FALSE(finish(*cut).first);
     }
     auto s = openStack(storePath(), makeLibraryModel());
     auto fresh = s.context->insertNewObjectForEntityForName("Book");
     ASSERT_TRUE(fresh->setValue("A0-0", "title"));
-    EXPECT_EQ(inParts(*s.context, titles, 3), std::make_pair(false, std::vector<std::string>{}));
+    EXPECT_EQ(start(*s.context, titles, 3)->started, nullptr);
 }
 
 }  // namespace
