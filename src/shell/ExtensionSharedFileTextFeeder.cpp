@@ -63,7 +63,30 @@ void ExtensionSharedFileTextFeeder::finish() {
     writer_.join();
 }
 
+namespace {
+
+// Appends to a text that holds sealed values, growing it by hand so that no
+// copy of what it held is let go unwiped.
+void appendWiped(std::string& to, std::string_view more) {
+    if (to.capacity() - to.size() < more.size()) {
+        std::string grown;
+        grown.reserve(std::max(2 * to.capacity(), to.size() + more.size()));
+        grown.append(to);
+        std::fill(to.begin(), to.end(), '\0');
+        to.swap(grown);
+    }
+    to.append(more);
+}
+
+}  // namespace
+
 void ExtensionSharedFileTextFeeder::layOutBatches() {
+    // Each record is laid out here first, then added to its batch's text.
+    std::string record;
+    struct Wipe {
+        std::string& text;
+        ~Wipe() { text.assign(text.capacity(), '\0'); }
+    } wipe{record};
     for (;;) {
         Batch batch;
         {
@@ -76,7 +99,9 @@ void ExtensionSharedFileTextFeeder::layOutBatches() {
         batch.laidOut.clear();
         batch.ends.clear();
         for (std::size_t i = 0; i < batch.used; ++i) {
-            ExtensionSharedFileText::layOut(batch.laidOut, batch.records[i]);
+            record.clear();
+            ExtensionSharedFileText::layOut(record, batch.records[i]);
+            appendWiped(batch.laidOut, record);
             batch.ends.push_back(batch.laidOut.size());
         }
         platform::UniqueMutexLock lock(mutex_);
